@@ -1,0 +1,29 @@
+#pragma once
+// The two frame buffers, the sprites drawn into them and the presentation of
+// a finished frame in step with the vertical retrace.
+#include <cstdint>
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr int kFrameBytes = kScreenWidth * kScreenHeight;
+
+// 320 x 200 palette indices, the pixel (x, y) at y * 320 + x.
+struct FrameBuffer {
+  uint8_t Pixels[kFrameBytes];
+};
+
+// The background picture, written at start-up only.
+extern FrameBuffer* BackgroundBuffer;
+// Where each frame is composed.
+extern FrameBuffer* BackBuffer;
+
+// Copies the whole BackgroundBuffer into the BackBuffer.
+void RestoreBackground();
+// Draws the ball sprite into the BackBuffer at (BallX, BallY).
+void DrawBall();
+// Draws the paddle into the BackBuffer at PaddleX, row 180.
+void DrawPaddle();
+// Waits for the start of a vertical retrace, then copies the BackBuffer to the screen.
+void PresentFrame();
+// Sets the screen's border (overscan) colour.
+void SetBorderColour(uint8_t colour);

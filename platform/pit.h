@@ -1,0 +1,25 @@
+#pragma once
+// The 8253/8254 programmable interval timer: channel 0 drives IRQ 0 in mode 2,
+// channel 2 the speaker's square wave.
+#include <cstdint>
+
+#include "platform/machine.h"
+
+inline constexpr uint16_t kPitChannel0 = 0x40;
+inline constexpr uint16_t kPitChannel2 = 0x42;
+inline constexpr uint16_t kPitControl = 0x43;
+inline constexpr int64_t kPitInputHz = 1'193'182;
+
+// Power-on state: channel 0 counting 65,536 in mode 2 from time 0.
+void PitReset();
+uint8_t PitRead(uint16_t port);
+void PitWrite(uint16_t port, uint8_t value);
+// The schedule reached channel 0's terminal count.
+void PitEvent(MachineTime now);
+// The divisor a channel counts with (0 stands for 65,536), as last loaded.
+uint32_t PitDivisor(int channel);
+// Machine time of input-clock edge n and the first edge at or after a time.
+MachineTime PitClockTime(int64_t clock);
+int64_t PitClockAtOrAfter(MachineTime t);
+// How many IRQ 0 requests channel 0 has raised since power-on.
+uint64_t PitIrqCount();

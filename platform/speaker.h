@@ -1,0 +1,11 @@
+#pragma once
+// The PC speaker: sounds PIT channel 2's square wave while port 61h has both
+// the gate and the data bit set.
+#include <cstdint>
+
+void SpeakerReset();
+// Port 61h or channel 2 changed: tells the observer when the output changes.
+void SpeakerUpdate();
+// Whether the speaker sounds, and at which channel 2 divisor.
+bool SpeakerOn();
+uint32_t SpeakerDivisor();
