@@ -3,6 +3,7 @@
 // services of interrupt 16h, the data area at 0040:0000 and the default
 // handlers of IRQ 0 (time of day) and IRQ 1 (keyboard).
 #include <cstdint>
+#include <span>
 
 #include "platform/memory.h"
 
@@ -40,3 +41,6 @@ void BiosTimerHandler();
 // The default IRQ 1 handler: reads and acknowledges the byte, keeps the shift
 // flags and the keystroke buffer; Ctrl+Alt+Del resets the machine.
 void BiosKeyboardHandler();
+// Hosts, before the program starts: a key went down before it, the firmware
+// handled its make code and whoever started the program took the keystroke.
+void FirmwareKeyHeldAtStart(std::span<const uint8_t> make_bytes);

@@ -1,0 +1,48 @@
+#include "platform/ports.h"
+
+#include "platform/internal.h"
+#include "platform/keyboard_controller.h"
+#include "platform/pic.h"
+#include "platform/pit.h"
+#include "platform/vga.h"
+
+namespace {
+
+// An ISA bus cycle: about a microsecond per IN or OUT on the machines this ran on.
+constexpr MachineTime kPortAccessTime = kPicosecondsPerMicrosecond;
+
+uint8_t DeviceRead(uint16_t port) {
+  if (port == kPicCommand || port == kPicData) return PicRead(port);
+  if (port >= kPitChannel0 && port <= kPitControl) return PitRead(port);
+  if (port >= kKeyboardData && port <= 0x64) return KeyboardControllerRead(port);
+  if (port >= kAttributeController && port <= kInputStatus1) return VgaRead(port);
+  return 0xFF;
+}
+
+}  // namespace
+
+uint8_t inb(uint16_t port) {
+  MachineInterruptPoint(kPortAccessTime);
+  uint8_t value = DeviceRead(port);
+  // Reading the same value from the same port again is a poll: nothing but a
+  // device event can change it, so wait for that instead of spinning.
+  while (MachineRepeatsLastRead(port, value)) {
+    MachineWaitForNextEvent();
+    uint8_t again = DeviceRead(port);
+    if (again != value || !MachineRepeatsLastRead(port, value)) {
+      value = again;
+      break;
+    }
+  }
+  MachineNoteRead(port, value);
+  return value;
+}
+
+void outb(uint16_t port, uint8_t value) {
+  MachineInterruptPoint(kPortAccessTime);
+  MachineForgetLastRead();
+  if (port == kPicCommand || port == kPicData) PicWrite(port, value);
+  else if (port >= kPitChannel0 && port <= kPitControl) PitWrite(port, value);
+  else if (port == kKeyboardData || port == kSystemControl) KeyboardControllerWrite(port, value);
+  else if (port >= kAttributeController && port <= kInputStatus1) VgaWrite(port, value);
+}
