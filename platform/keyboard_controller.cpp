@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint16_t kControllerStatus = 0x64;
 constexpr uint8_t kOutputBufferFull = 0x01;
 
 struct PendingByte {
@@ -55,7 +54,7 @@ uint8_t KeyboardControllerRead(uint16_t port) {
     return g_kbc.data;
   }
   if (port == kSystemControl) return g_kbc.system_control;
-  if (port == kControllerStatus) return g_kbc.output_full ? kOutputBufferFull : 0;
+  if (port == kKeyboardStatus) return g_kbc.output_full ? kOutputBufferFull : 0;
   return 0xFF;
 }
 

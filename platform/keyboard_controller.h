@@ -8,6 +8,7 @@
 
 inline constexpr uint16_t kKeyboardData = 0x60;
 inline constexpr uint16_t kSystemControl = 0x61;
+inline constexpr uint16_t kKeyboardStatus = 0x64;
 inline constexpr uint8_t kKeyboardAcknowledge = 0x80;
 inline constexpr uint8_t kSpeakerGate = 0x01;
 inline constexpr uint8_t kSpeakerData = 0x02;

@@ -14,9 +14,15 @@ constexpr MachineTime kPortAccessTime = kPicosecondsPerMicrosecond;
 uint8_t DeviceRead(uint16_t port) {
   if (port == kPicCommand || port == kPicData) return PicRead(port);
   if (port >= kPitChannel0 && port <= kPitControl) return PitRead(port);
-  if (port >= kKeyboardData && port <= 0x64) return KeyboardControllerRead(port);
+  if (port >= kKeyboardData && port <= kKeyboardStatus) return KeyboardControllerRead(port);
   if (port >= kAttributeController && port <= kInputStatus1) return VgaRead(port);
   return 0xFF;
+}
+
+// Ports whose value only the timeline or a device event changes, so that a
+// program reading one again and again is waiting, not reading data.
+bool IsStatusPort(uint16_t port) {
+  return port == kInputStatus1 || port == kKeyboardData || port == kKeyboardStatus;
 }
 
 }  // namespace
@@ -26,7 +32,7 @@ uint8_t inb(uint16_t port) {
   uint8_t value = DeviceRead(port);
   // Reading the same value from the same port again is a poll: nothing but a
   // device event can change it, so wait for that instead of spinning.
-  while (MachineRepeatsLastRead(port, value)) {
+  while (IsStatusPort(port) && MachineRepeatsLastRead(port, value)) {
     MachineWaitForNextEvent();
     uint8_t again = DeviceRead(port);
     if (again != value || !MachineRepeatsLastRead(port, value)) {
@@ -45,4 +51,6 @@ void outb(uint16_t port, uint8_t value) {
   else if (port >= kPitChannel0 && port <= kPitControl) PitWrite(port, value);
   else if (port == kKeyboardData || port == kSystemControl) KeyboardControllerWrite(port, value);
   else if (port >= kAttributeController && port <= kInputStatus1) VgaWrite(port, value);
+  // The CPU takes an interrupt that the write let through before the next instruction.
+  MachineInterruptPoint();
 }

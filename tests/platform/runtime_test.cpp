@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/ports.h"
+#include "platform/runtime.h"
+
+namespace {
+
+std::vector<int> g_order;
+ExitProcedure g_saved_first = nullptr;
+ExitProcedure g_saved_second = nullptr;
+void FirstExit() {
+  ExitChain = g_saved_first;
+  g_order.push_back(1);
+}
+void SecondExit() {
+  ExitChain = g_saved_second;
+  g_order.push_back(2);
+}
+
+struct ConsoleLog : MachineObserver {
+  std::vector<std::string> lines;
+  void OnConsoleLine(MachineTime, std::string_view text) override { lines.emplace_back(text); }
+};
+
+TEST(Runtime, HaltRunsTheExitChainNewestFirstWithItsCode) {
+  for (int code : {0, 1, 203, 255}) {
+    MachineBoot(MachineConfig{});
+    RuntimeStartUp();
+    g_order.clear();
+    g_saved_first = ExitChain;
+    ExitChain = FirstExit;
+    g_saved_second = ExitChain;
+    ExitChain = SecondExit;
+    try {
+      Halt(static_cast<uint16_t>(code));
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code, code);
+      EXPECT_EQ(e.ended_by, EndedBy::Program);
+    }
+    EXPECT_EQ(g_order, (std::vector<int>{2, 1}));
+    EXPECT_EQ(ExitChain, nullptr);
+  }
+}
+
+TEST(Runtime, FailedGetMemReportsRuntimeError203) {
+  ConsoleLog log;
+  MachineConfig config;
+  config.heap_bytes = 100'000;
+  config.observer = &log;
+  MachineBoot(config);
+  RuntimeStartUp();
+  EXPECT_NE(GetMem(64000), nullptr);
+  int code = -1;
+  try {
+    GetMem(64000);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 203);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].rfind("Runtime error 203 at runtime_test.cpp:", 0), 0u) << log.lines[0];
+}
+
+TEST(Runtime, RandomStaysInRangeAndRepeatsFromRunToRun) {
+  MachineBoot(MachineConfig{});
+  RuntimeStartUp();
+  std::vector<uint16_t> first;
+  for (int i = 0; i < 20; ++i) first.push_back(Random(313));
+  std::vector<int> histogram(10);
+  for (int i = 0; i < 10000; ++i) {
+    ASSERT_LT(Random(313), 313);
+    ++histogram[Random(10)];
+  }
+  for (int count : histogram) EXPECT_NEAR(count, 1000, 150);
+  RuntimeStartUp();
+  for (uint16_t expected : first) EXPECT_EQ(Random(313), expected);
+  EXPECT_EQ(Random(1), 0);
+  EXPECT_EQ(Random(0), 0);
+}
+
+TEST(Runtime, DelayTakesItsTimeAndLetsTicksRun) {
+  MachineBoot(MachineConfig{});
+  static int ticks;
+  ticks = 0;
+  MachineSetVector(0x08, [] {
+    ++ticks;
+    outb(0x20, 0x20);
+  });
+  MachineTime before = MachineNow();
+  Delay(1000);
+  EXPECT_NEAR(static_cast<double>(MachineNow() - before), 1e12, 1e7);
+  EXPECT_EQ(ticks, 18);
+}
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("p13rt" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "SHORT.BIN", std::ios::binary) << "0123456789";
+    MachineConfig config;
+    config.current_directory = dir_.string();
+    config.self_path = "/some/where/GAME.EXE";
+    MachineBoot(config);
+    RuntimeStartUp();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(FileTest, MissingFileSetsTheIOResultWhichReadingClears) {
+  File f;
+  Assign(f, TextString::From("NOPE.BMP"));
+  Reset(f);
+  EXPECT_EQ(IOResult(), 2);
+  EXPECT_EQ(IOResult(), 0);
+}
+
+TEST_F(FileTest, ShortReadFailsWithoutACountAndReportsItWithOne) {
+  File f;
+  Assign(f, TextString::From("SHORT.BIN"));
+  Reset(f);
+  ASSERT_EQ(IOResult(), 0);
+  char buffer[16] = {};
+  Seek(f, 4);
+  uint16_t got = 99;
+  BlockRead(f, buffer, 16, &got);
+  EXPECT_EQ(IOResult(), 0);
+  EXPECT_EQ(got, 6);
+  EXPECT_EQ(std::string(buffer, 6), "456789");
+  Seek(f, 0);
+  BlockRead(f, buffer, 16);
+  EXPECT_EQ(IOResult(), 100);
+  Seek(f, 20);
+  BlockRead(f, buffer, 1, &got);
+  EXPECT_EQ(got, 0) << "a seek past the end fails only on the read";
+  EXPECT_EQ(FileSize(f), 10);
+  Close(f);
+  EXPECT_EQ(IOResult(), 0);
+  EXPECT_EQ(ParamStr0().View(), "/some/where/GAME.EXE");
+}
+
+}  // namespace
