@@ -1,0 +1,16 @@
+#!/bin/sh
+# The program's folders talk to the machine only through platform/: no SDL,
+# no operating-system header may appear in them.
+set -eu
+root=${1:-$(dirname "$0")/..}
+cd "$root"
+bad=$(grep -rnE '#include[[:space:]]*[<"](SDL|unistd|fcntl|sys/|windows|pthread|signal|dirent|dos\.h|conio)' \
+  game graphics picture services 2>/dev/null || true)
+sdl=$(grep -rlE '#include[[:space:]]*[<"]SDL' --include='*.h' --include='*.cpp' . 2>/dev/null | grep -v '^\./host/sdl/' | grep -v '^\./build' || true)
+if [ -n "$bad$sdl" ]; then
+  echo "Headers that do not belong:"
+  [ -n "$bad" ] && echo "$bad"
+  [ -n "$sdl" ] && echo "SDL outside host/sdl: $sdl"
+  exit 1
+fi
+echo "program folders include only the platform and the standard library"
