@@ -1,0 +1,39 @@
+#include <benchmark/benchmark.h>
+
+#include "platform/dos.h"
+#include "platform/firmware.h"
+#include "platform/machine.h"
+#include "platform/pit.h"
+#include "platform/ports.h"
+
+namespace {
+
+struct CountScanOuts : MachineObserver {
+  int scan_outs = 0;
+  void OnScanOut(MachineTime, const ScanOut&) override { ++scan_outs; }
+};
+
+void TickHandler() { outb(0x20, 0x20); }
+
+// One machine-second of a program idling in HLT with IRQ 0 at 100 Hz and the
+// graphics mode's 70 scan-outs: the cost of the virtual clock itself.
+void BM_VirtualMachineSecond(benchmark::State& state) {
+  CountScanOuts observer;
+  MachineConfig config;
+  config.observer = &observer;
+  MachineBoot(config);
+  BiosSetVideoMode(kGraphicsMode);
+  DosSetInterruptVector(0x08, TickHandler);
+  outb(kPitControl, 0x34);
+  outb(kPitChannel0, 0x9B);
+  outb(kPitChannel0, 0x2E);
+  for (auto _ : state) {
+    MachineTime end = MachineNow() + kPicosecondsPerSecond;
+    while (MachineNow() < end) WaitForInterrupt();
+  }
+  state.counters["scan_outs_per_iter"] =
+      benchmark::Counter(observer.scan_outs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_VirtualMachineSecond)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
