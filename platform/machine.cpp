@@ -76,7 +76,8 @@ void TakeInbox() {
     code = g_inbox_end_code;
     g_inbox_end = false;
   }
-  for (uint8_t b : bytes) KeyboardControllerQueue(g.now, b);
+  MachineTime now = MachineNow();
+  for (uint8_t b : bytes) KeyboardControllerQueue(now, b);
   if (end && !g.end_pending) {
     g.end_pending = true;
     g.end_code = code;
@@ -187,9 +188,12 @@ void MachineNoteRead(uint16_t port, uint8_t value) {
   g.last_read_value = value;
 }
 
-void MachineBoot(const MachineConfig& config) {
+namespace {
+
+// Power-on at a given time: a boot starts the clock at 0, a reset keeps it running.
+void PowerOn(const MachineConfig& config, MachineTime now) {
   g.config = config;
-  g.now = 0;
+  g.now = now;
   g.interrupt_flag = true;
   std::fill(std::begin(g.device_events), std::end(g.device_events), kNever);
   g.host_calls.clear();
@@ -199,7 +203,7 @@ void MachineBoot(const MachineConfig& config) {
   g.end_pending = false;
   g.ending = false;
   g.last_read_valid = false;
-  g.real_start = std::chrono::steady_clock::now();
+  if (now == 0) g.real_start = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(g_inbox_mutex);
     g_inbox_bytes.clear();
@@ -216,6 +220,10 @@ void MachineBoot(const MachineConfig& config) {
   FirmwareReset();
 }
 
+}  // namespace
+
+void MachineBoot(const MachineConfig& config) { PowerOn(config, 0); }
+
 RunResult MachineRun(void (*entry)()) {
   RunResult result;
   try {
@@ -229,9 +237,7 @@ RunResult MachineRun(void (*entry)()) {
   if (result.ended_by == EndedBy::Reset) {
     // A reset leaves the machine as power-on does, whatever the program hooked.
     MachineConfig config = g.config;
-    MachineTime now = g.now;
-    MachineBoot(config);
-    g.now = now;
+    PowerOn(config, g.now);
   }
   result.end_time = MachineNow();
   return result;

@@ -68,8 +68,8 @@ void PitReset() {
   // The firmware programs channel 0 for 18.2 Hz before anything runs.
   Channel& c = g_pit.channels[0];
   c.counting = true;
-  c.load_clock = 0;
-  g_pit.next_terminal = kFullCount;
+  c.load_clock = PitClockAtOrAfter(MachineNow());
+  g_pit.next_terminal = c.load_clock + kFullCount;
   ScheduleChannel0();
   g_pit.channels[2].mode = 3;
 }

@@ -60,7 +60,7 @@ void ScheduleNext(MachineTime after) { MachineScheduleDevice(EventSource::Vga, N
 
 void VgaReset() {
   g_vga = Vga{};
-  ScheduleNext(-1);
+  ScheduleNext(MachineNow() - 1);
 }
 
 MachineTime VgaFrameStart(int64_t frame) { return LineTime(frame, 0); }
