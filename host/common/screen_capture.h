@@ -1,0 +1,34 @@
+#pragma once
+// The screen as the monitor shows it: the 320 x 200 picture of a scan-out
+// through the DAC, framed by the overscan border.
+#include <cstdint>
+#include <span>
+
+#include "platform/machine.h"
+
+// The border's width on each side, in pixels of the 320 x 200 picture.
+inline constexpr int kCaptureBorder = 4;
+inline constexpr int kCaptureWidth = 320 + 2 * kCaptureBorder;
+inline constexpr int kCaptureHeight = 200 + 2 * kCaptureBorder;
+inline constexpr int kCapturePixels = kCaptureWidth * kCaptureHeight;
+
+// A 6-bit DAC component at 8 bits, full scale to full scale.
+constexpr uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+// A copy of one scan-out, kept after the machine has moved on.
+struct ShownScreen {
+  uint8_t pixels[320 * 200] = {};
+  uint8_t dac[768] = {};
+  uint8_t border = 0;
+  bool display_enabled = false;
+};
+
+// Takes the picture, the DAC and the border of a scan-out.
+void CopyScanOut(const ScanOut& scan, ShownScreen& screen);
+// The frame's colour indices, kCapturePixels of them: the border around the
+// picture, or only the border colour while the display is blanked.
+void ScreenIndices(const ShownScreen& screen, std::span<uint8_t> indices);
+// The DAC as 256 colours of 8-bit red, green and blue.
+void ScreenPalette(const ShownScreen& screen, std::span<uint8_t> palette);
+// The frame as 8-bit RGB, kCapturePixels x 3 bytes.
+void ScreenRgb(const ShownScreen& screen, std::span<uint8_t> rgb);

@@ -1,0 +1,26 @@
+#pragma once
+// The headless host: a program run on the virtual clock from a key script,
+// with its trace, pictures, animation and sound written to files.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/headless/key_script.h"
+#include "host/headless/options.h"
+#include "platform/machine.h"
+
+// How a headless run went.
+struct HeadlessOutcome {
+  bool started = false;             // false: an output could not be created, nothing ran
+  RunResult result;
+  std::vector<std::string> errors;  // outputs that could not be written
+};
+
+// Boots a machine on the virtual clock with the options' files, held keys and
+// end time, sends the key bytes, runs entry and writes the outputs.
+HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const ScriptedByte> key_bytes, void (*entry)());
+// The tool's whole command line: exit code 2 for a usage error or a bad key
+// script, else the program's own exit code.
+int HeadlessMain(int argc, const char* const* argv, void (*entry)());
+// The path of the running executable.
+std::string SelfExecutablePath();

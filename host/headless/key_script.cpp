@@ -1,0 +1,114 @@
+#include "host/headless/key_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
+
+#include "host/common/keys.h"
+
+namespace {
+
+constexpr int kMaxFractionDigits = 9;  // picoseconds per millisecond
+
+std::string_view Trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Splits off the next blank-separated word.
+std::string_view NextWord(std::string_view& s) {
+  s = Trim(s);
+  size_t end = s.find_first_of(" \t");
+  std::string_view word = s.substr(0, end);
+  s = end == std::string_view::npos ? std::string_view{} : s.substr(end);
+  return word;
+}
+
+bool ParseHexByte(std::string_view text, uint8_t& byte) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+  if (text.empty() || text.size() > 2) return false;
+  unsigned value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (ec != std::errc{} || end != text.data() + text.size()) return false;
+  byte = static_cast<uint8_t>(value);
+  return true;
+}
+
+void Append(std::vector<ScriptedByte>& out, MachineTime when, const KeyBytes& bytes) {
+  for (uint8_t b : bytes.View()) out.push_back({when, b});
+}
+
+}  // namespace
+
+bool ParseMilliseconds(std::string_view text, MachineTime& time) {
+  const size_t dot = text.find('.');
+  std::string_view whole = text.substr(0, dot);
+  std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+  if (whole.empty() || (dot != std::string_view::npos && fraction.empty())) return false;
+  if (fraction.size() > kMaxFractionDigits) return false;
+  const auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(whole) || !digits(fraction)) return false;
+  int64_t ms = 0;
+  auto [end, ec] = std::from_chars(whole.data(), whole.data() + whole.size(), ms);
+  if (ec != std::errc{} || ms > std::numeric_limits<MachineTime>::max() / kPicosecondsPerMillisecond / 2) return false;
+  int64_t picoseconds = 0;
+  int64_t scale = kPicosecondsPerMillisecond;
+  for (char c : fraction) {
+    scale /= 10;
+    picoseconds += (c - '0') * scale;
+  }
+  time = ms * kPicosecondsPerMillisecond + picoseconds;
+  return true;
+}
+
+bool ParseKeyScript(std::string_view text, std::vector<ScriptedByte>& bytes, KeyScriptError& error) {
+  std::vector<ScriptedByte> out;
+  int line_number = 0;
+  for (size_t start = 0; start <= text.size();) {
+    ++line_number;
+    const size_t newline = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, newline - start);
+    start = newline + 1;
+    line = Trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    const auto fail = [&](std::string message) {
+      error = {line_number, std::move(message)};
+      return false;
+    };
+    std::string_view rest = line;
+    const std::string_view time_word = NextWord(rest);
+    std::string action(NextWord(rest));
+    for (char& c : action) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view argument = NextWord(rest);
+    MachineTime when = 0;
+    if (!ParseMilliseconds(time_word, when)) {
+      return fail("'" + std::string(time_word) + "' is not a time in milliseconds");
+    }
+    if (action.empty()) return fail("expected 'down', 'up', 'tap' or 'byte' after the time");
+    if (argument.empty()) return fail("'" + action + "' needs a key name or a byte");
+    if (!Trim(rest).empty()) return fail("unexpected '" + std::string(Trim(rest)) + "' at the end of the line");
+    if (action == "byte") {
+      uint8_t byte = 0;
+      if (!ParseHexByte(argument, byte)) return fail("'" + std::string(argument) + "' is not a hex byte (00-FF)");
+      out.push_back({when, byte});
+      continue;
+    }
+    if (action != "down" && action != "up" && action != "tap") {
+      return fail("unknown action '" + action + "' (down, up, tap or byte)");
+    }
+    const std::optional<KeyCodes> codes = KeyCodesByName(argument);
+    if (!codes) return fail("unknown key '" + std::string(argument) + "'");
+    if (action == "down" || action == "tap") Append(out, when, codes->make);
+    if (action == "up") Append(out, when, codes->release);
+    if (action == "tap") Append(out, when + kTapHold, codes->release);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptedByte& a, const ScriptedByte& b) { return a.when < b.when; });
+  bytes = std::move(out);
+  return true;
+}

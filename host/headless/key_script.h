@@ -1,0 +1,32 @@
+#pragma once
+// The headless host's key script: one event a line, "<ms> down|up|tap <Key>"
+// or "<ms> byte <hex>", '#' starting a comment; turned into keyboard bytes
+// with their machine times.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+
+// A tap holds its key this long before the release.
+inline constexpr MachineTime kTapHold = 50 * kPicosecondsPerMillisecond;
+
+// One byte the keyboard sends, and when.
+struct ScriptedByte {
+  MachineTime when;
+  uint8_t byte;
+};
+
+// What a script failed on: its line (from 1) and why.
+struct KeyScriptError {
+  int line = 0;
+  std::string message;
+};
+
+// Parses a script into bytes in time order (bytes of one time in script
+// order); false with the first bad line's error.
+bool ParseKeyScript(std::string_view text, std::vector<ScriptedByte>& bytes, KeyScriptError& error);
+// A time in milliseconds ("1500", "12.25") as machine time; false when it is
+// not a non-negative decimal number of at most nine fractional digits.
+bool ParseMilliseconds(std::string_view text, MachineTime& time);

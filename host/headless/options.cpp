@@ -1,0 +1,77 @@
+#include "host/headless/options.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "host/common/keys.h"
+#include "host/headless/key_script.h"
+
+namespace {
+
+bool ParseBytes(std::string_view text, uint32_t& value) {
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* HeadlessUsage() {
+  return "usage: paddle13-headless [--keys FILE] [--hold KEY]... [--until MS] [--trace FILE]\n"
+         "                         [--png MS:FILE]... [--gif FILE] [--wav FILE]\n"
+         "                         [--self FILE] [--cwd DIR] [--heap BYTES]\n";
+}
+
+bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--help" || option == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      error = option.starts_with("--") ? std::string(option) + " needs a value" : "unexpected '" + std::string(option) + "'";
+      return false;
+    }
+    const std::string_view value = argv[++i];
+    const auto bad = [&](std::string_view what) {
+      error = std::string(option) + ": '" + std::string(value) + "' is not " + std::string(what);
+      return false;
+    };
+    if (option == "--keys") {
+      options.keys_path = value;
+    } else if (option == "--hold") {
+      if (!KeyCodesByName(value)) return bad("a key name");
+      options.holds.emplace_back(value);
+    } else if (option == "--until") {
+      if (!ParseMilliseconds(value, options.until)) return bad("a time in milliseconds");
+    } else if (option == "--trace") {
+      options.trace_path = value;
+    } else if (option == "--png") {
+      const size_t colon = value.find(':');
+      PngRequest request;
+      if (colon == std::string_view::npos || colon + 1 == value.size() ||
+          !ParseMilliseconds(value.substr(0, colon), request.when)) {
+        return bad("MS:FILE");
+      }
+      request.path = value.substr(colon + 1);
+      options.pngs.push_back(std::move(request));
+    } else if (option == "--gif") {
+      options.gif_path = value;
+    } else if (option == "--wav") {
+      options.wav_path = value;
+    } else if (option == "--self") {
+      options.self_path = value;
+    } else if (option == "--cwd") {
+      options.cwd = value;
+    } else if (option == "--heap") {
+      uint32_t bytes = 0;
+      if (!ParseBytes(value, bytes)) return bad("a number of bytes");
+      options.heap_bytes = bytes;
+    } else {
+      error = "unknown option '" + std::string(option) + "'";
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The command line of paddle13-headless.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+inline constexpr MachineTime kDefaultUntil = 600000 * kPicosecondsPerMillisecond;
+
+// A picture of the screen as shown at a machine time.
+struct PngRequest {
+  MachineTime when;
+  std::string path;
+};
+
+struct HeadlessOptions {
+  std::string keys_path;            // --keys: the key script, none when empty
+  std::vector<std::string> holds;   // --hold: keys held when the program starts
+  MachineTime until = kDefaultUntil;
+  std::string trace_path;
+  std::vector<PngRequest> pngs;
+  std::string gif_path;
+  std::string wav_path;
+  std::string self_path;            // empty: the tool's own executable
+  std::string cwd;                  // empty: the process's current directory
+  std::optional<uint32_t> heap_bytes;  // none: the machine's default
+  bool help = false;                // --help: print the usage and run nothing
+};
+
+// Reads argv[1..]; false with a message naming the bad argument.
+bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& error);
+// The usage text.
+const char* HeadlessUsage();

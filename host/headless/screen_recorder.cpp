@@ -1,0 +1,82 @@
+#include "host/headless/screen_recorder.h"
+
+#include <algorithm>
+
+#include "host/common/png_writer.h"
+#include "host/headless/trace.h"
+#include "platform/firmware.h"
+
+ScreenRecorder::ScreenRecorder()
+    : shown_(std::make_unique<ShownScreen>()), indices_(kCapturePixels), palette_(768) {}
+
+ScreenRecorder::~ScreenRecorder() = default;
+
+void ScreenRecorder::RequestPngs(std::vector<PngRequest> requests) {
+  pngs_ = std::move(requests);
+  std::stable_sort(pngs_.begin(), pngs_.end(),
+                   [](const PngRequest& a, const PngRequest& b) { return a.when > b.when; });
+}
+
+bool ScreenRecorder::RecordGif(const std::string& path, std::string& error) {
+  gif_ = std::make_unique<GifWriter>();
+  if (!gif_->Open(path, kCaptureWidth, kCaptureHeight)) {
+    error = path + ": cannot create the GIF file";
+    gif_.reset();
+    return false;
+  }
+  return true;
+}
+
+void ScreenRecorder::CatchUp(MachineTime t) {
+  CatchUpGif(t);
+  CatchUpPngs(t);
+}
+
+void ScreenRecorder::CatchUpGif(MachineTime t) {
+  if (gif_ && next_gif_frame_ < t) {
+    ScreenIndices(*shown_, indices_);
+    ScreenPalette(*shown_, palette_);
+    while (next_gif_frame_ < t) {
+      gif_->AddFrame(indices_, palette_, kGifFrameCentiseconds);
+      next_gif_frame_ += kGifFrameTime;
+    }
+  }
+}
+
+void ScreenRecorder::CatchUpPngs(MachineTime t) {
+  while (!pngs_.empty() && pngs_.back().when < t) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(kCapturePixels) * 3);
+    ScreenRgb(*shown_, rgb);
+    if (!WritePngRgb(pngs_.back().path, kCaptureWidth, kCaptureHeight, rgb)) {
+      errors_.push_back(pngs_.back().path + ": cannot write the PNG file");
+    }
+    pngs_.pop_back();
+  }
+}
+
+void ScreenRecorder::OnScanOut(MachineTime t, const ScanOut& scan) {
+  if (!Active()) return;
+  CatchUp(t);
+  CopyScanOut(scan, *shown_);
+}
+
+void ScreenRecorder::OnVideoMode(MachineTime t, uint8_t mode) {
+  if (!Active() || mode == kGraphicsMode) return;
+  CatchUp(t);
+  *shown_ = ShownScreen{};
+}
+
+void ScreenRecorder::Finish(MachineTime end, std::vector<std::string>& errors) {
+  CatchUpGif(end);
+  // A picture asked for the very end shows the last screen.
+  CatchUpPngs(end + 1);
+  for (const PngRequest& late : pngs_) {
+    errors_.push_back(late.path + ": the run ended at " + FormatMilliseconds(end) + " ms, before " +
+                      FormatMilliseconds(late.when) + " ms");
+  }
+  pngs_.clear();
+  if (gif_ && !gif_->Close()) errors_.push_back("cannot write the GIF file");
+  gif_.reset();
+  errors.insert(errors.end(), errors_.begin(), errors_.end());
+  errors_.clear();
+}

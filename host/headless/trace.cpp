@@ -1,0 +1,182 @@
+#include "host/headless/trace.h"
+
+#include <zlib.h>
+
+#include <cmath>
+
+#include "game/game_state.h"
+#include "platform/firmware.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/pit.h"
+#include "platform/vga.h"
+
+namespace {
+
+constexpr uint32_t kWholeScreenBytes = 64000;
+constexpr uint32_t kDivisorZero = 65536;
+constexpr size_t kFileBuffer = 1 << 20;
+
+// Unicode of code page 437's upper half.
+constexpr uint16_t kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+const char* WhoseVector(uint8_t number, InterruptHandler firmware) {
+  return MachineVector(number) == firmware ? "\"firmware\"" : "\"program\"";
+}
+
+const char* EndedByName(EndedBy e) {
+  switch (e) {
+    case EndedBy::Program: return "\"program\"";
+    case EndedBy::Host: return "\"host\"";
+    case EndedBy::Reset: return "\"reset\"";
+  }
+  return "\"program\"";
+}
+
+// The keystrokes waiting in the firmware's buffer, oldest first, as scan
+// code << 8 | character.
+std::string KeyBufferJson() {
+  const auto word = [](uint16_t offset) {
+    return static_cast<uint16_t>(MemB(kBiosDataSegment, offset) | MemB(kBiosDataSegment, offset + 1) << 8);
+  };
+  std::string out = "[";
+  uint16_t head = word(kKeyBufferHead);
+  const uint16_t tail = word(kKeyBufferTail);
+  for (int guard = 0; head != tail && guard < 16; ++guard) {
+    if (out.size() > 1) out += ',';
+    out += std::to_string(word(head));
+    head = static_cast<uint16_t>(head + 2);
+    if (head >= kKeyBufferEnd) head = kKeyBufferStart;
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+std::string FormatMilliseconds(MachineTime t) {
+  std::string out;
+  if (t < 0) {
+    out = "-";
+    t = -t;
+  }
+  out += std::to_string(t / kPicosecondsPerMillisecond);
+  MachineTime fraction = t % kPicosecondsPerMillisecond;
+  if (fraction == 0) return out;
+  std::string digits = std::to_string(fraction);
+  digits.insert(0, 9 - digits.size(), '0');
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return out + "." + digits;
+}
+
+std::string JsonString(std::string_view cp437) {
+  std::string out = "\"";
+  for (char ch : cp437) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else if (c >= 0x80) {
+      AppendUtf8(out, kCp437High[c - 0x80]);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+TraceWriter::~TraceWriter() {
+  if (file_) std::fclose(file_);
+}
+
+bool TraceWriter::Open(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) return false;
+  std::setvbuf(file_, nullptr, _IOFBF, kFileBuffer);
+  return true;
+}
+
+void TraceWriter::Write(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), file_);
+  std::fputc('\n', file_);
+}
+
+void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) {
+  if (offset != 0 || count != kWholeScreenBytes) return;
+  ++frames_;
+  const uint8_t* shown = MemPtr(FarPointer{kVideoSegment, 0});
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), shown, kWholeScreenBytes);
+  const GameStateRecord& s = GameState;
+  Write("{\"t\":" + FormatMilliseconds(t) + ",\"ev\":\"frame\",\"n\":" + std::to_string(frames_) +
+        ",\"mode\":" + (s.DemoMode ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.BallX) +
+        ",\"BallY\":" + std::to_string(s.BallY) + ",\"PaddleX\":" + std::to_string(s.PaddleX) +
+        ",\"Score\":" + std::to_string(s.Score) + ",\"BestScore\":" + std::to_string(s.BestScore) +
+        ",\"Message\":" + JsonString(s.Message.View()) + ",\"ScrollOffset\":" + std::to_string(s.ScrollOffset) +
+        ",\"crc32\":" + std::to_string(crc) + "}");
+}
+
+void TraceWriter::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {
+  if (divisor == 0) divisor = kDivisorZero;
+  if (tone_on_ && (!on || divisor != tone_divisor_)) {
+    const long hz = std::lround(static_cast<double>(kPitInputHz) / tone_divisor_);
+    Write("{\"t\":" + FormatMilliseconds(tone_start_) + ",\"ev\":\"tone\",\"hz\":" + std::to_string(hz) +
+          ",\"ms\":" + FormatMilliseconds(t - tone_start_) + "}");
+    tone_on_ = false;
+  }
+  if (on && !tone_on_) {
+    tone_on_ = true;
+    tone_divisor_ = divisor;
+    tone_start_ = t;
+  }
+}
+
+void TraceWriter::OnConsoleLine(MachineTime t, std::string_view text) {
+  Write("{\"t\":" + FormatMilliseconds(t) + ",\"ev\":\"console\",\"text\":" + JsonString(text) + "}");
+}
+
+bool TraceWriter::Finish(const RunResult& result) {
+  if (!file_) return true;
+  if (tone_on_) OnSpeaker(result.end_time, false, tone_divisor_);
+  uint32_t divisor = PitDivisor(0);
+  if (divisor == 0) divisor = kDivisorZero;
+  Write("{\"t\":" + FormatMilliseconds(result.end_time) + ",\"ev\":\"exit\",\"code\":" +
+        std::to_string(result.exit_code) + ",\"video_mode\":" + std::to_string(VgaMode()) +
+        ",\"pit_divisor\":" + std::to_string(divisor) +
+        ",\"vector08\":" + WhoseVector(0x08, BiosTimerHandler) +
+        ",\"vector09\":" + WhoseVector(0x09, BiosKeyboardHandler) +
+        ",\"ticks\":" + std::to_string(MachineProgramInterrupts(0)) +
+        ",\"bios_ticks\":" + std::to_string(MemL(kBiosDataSegment, kTimerCount)) +
+        ",\"irq0\":" + std::to_string(PitIrqCount()) + ",\"key_buffer\":" + KeyBufferJson() +
+        ",\"ended_by\":" + EndedByName(result.ended_by) + "}");
+  const bool ok = std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return ok && closed;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The run's trace as JSON Lines: every presented frame with the game's state,
+// every speaker tone, every console line, and last how the run ended.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/machine.h"
+
+// Machine time in milliseconds as an exact decimal number ("1234.5").
+std::string FormatMilliseconds(MachineTime t);
+// A code page 437 string as a quoted JSON string.
+std::string JsonString(std::string_view cp437);
+
+class TraceWriter : public MachineObserver {
+ public:
+  TraceWriter() = default;
+  ~TraceWriter() override;
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
+
+  // Creates the file; false when it cannot be written.
+  bool Open(const std::string& path);
+  // The program's presentation: a Move of the whole screen into video memory.
+  void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override;
+  void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
+  void OnConsoleLine(MachineTime t, std::string_view text) override;
+  // A tone still sounding, then the exit event with the machine's final state;
+  // closes the file, false when writing failed.
+  bool Finish(const RunResult& result);
+
+ private:
+  void Write(const std::string& line);
+
+  FILE* file_ = nullptr;
+  uint64_t frames_ = 0;
+  bool tone_on_ = false;
+  uint32_t tone_divisor_ = 0;
+  MachineTime tone_start_ = 0;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The speaker's sound as a WAV file: 16-bit mono PCM at 48 kHz from the
+// band-limited renderer that the interactive host plays.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/common/speaker_audio.h"
+#include "platform/machine.h"
+
+class WavRecorder : public MachineObserver {
+ public:
+  WavRecorder() = default;
+  ~WavRecorder() override;
+  WavRecorder(const WavRecorder&) = delete;
+  WavRecorder& operator=(const WavRecorder&) = delete;
+
+  // Creates the file; false when it cannot be written.
+  bool Open(const std::string& path);
+  void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
+  void OnScanOut(MachineTime t, const ScanOut& scan) override;
+  // Renders the sound up to the end of the run (and an edge's ringing past
+  // it), completes the header; false when writing failed.
+  bool Finish(MachineTime end);
+
+ private:
+  // Renders and writes every sample that no later event can still change.
+  void RenderUntil(MachineTime t);
+
+  FILE* file_ = nullptr;
+  SpeakerRenderer renderer_;
+  std::vector<float> samples_;
+  std::vector<int16_t> pcm_;
+  std::vector<uint8_t> bytes_;
+  uint64_t samples_written_ = 0;
+  MachineTime next_flush_ = 0;
+};
