@@ -1,6 +1,8 @@
 #include "host/headless/gif_writer.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -27,9 +29,15 @@ GifWriter::~GifWriter() {
 }
 
 bool GifWriter::Open(const std::string& path, int width, int height) {
+  // giflib's own open would create the file readable by its owner only.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
   int error = 0;
-  gif_ = EGifOpenFileName(path.c_str(), false, &error);
-  if (!gif_) return false;
+  gif_ = EGifOpenFileHandle(fd, &error);
+  if (!gif_) {
+    ::close(fd);
+    return false;
+  }
   width_ = width;
   height_ = height;
   EGifSetGifVersion(gif_, true);

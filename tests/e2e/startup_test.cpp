@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host/common/screen_capture.h"
+#include "png_reader.h"
+#include "tool.h"
+
+namespace {
+
+std::vector<std::string> ConsoleLines(const std::vector<TraceEvent>& events) {
+  std::vector<std::string> lines;
+  for (const TraceEvent& e : Only(events, "console")) lines.push_back(e.Str("text"));
+  return lines;
+}
+
+TEST(StartUp, AKeyHeldAtStartIsWaitedOutWithOneLine) {
+  for (const char* key : {"Enter", "LCtrl", "GreyLeft"}) {
+    SCOPED_TRACE(key);
+    const std::string dir = ScratchDir(std::string("held_") + key);
+    WriteText(dir + "/keys", std::string("700 up ") + key + "\n1500 tap Space\n");
+    const ToolRun run =
+        RunTool({"--hold", key, "--keys", dir + "/keys", "--until", "2500", "--trace", dir + "/trace"}, dir);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<TraceEvent> events = ReadTrace(dir + "/trace");
+    EXPECT_EQ(ConsoleLines(events), std::vector<std::string>{"Please, release all keys..."});
+    const std::vector<TraceEvent> frames = Only(events, "frame");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GT(frames.front().Num("t"), 700.0);
+    // Whatever started the program took the held key's keystroke: the pause
+    // lasts until the Space.
+    size_t at_80 = 0;
+    for (const TraceEvent& f : frames) at_80 += f.Str("mode") == "attract" && f.Int("ScrollOffset") == 80;
+    EXPECT_GT(at_80, 10u);
+  }
+  const std::string dir = ScratchDir("nothing_held");
+  const ToolRun run = RunTool({"--until", "300", "--trace", dir + "/trace"}, dir);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(ConsoleLines(ReadTrace(dir + "/trace")).empty());
+  EXPECT_LT(Only(ReadTrace(dir + "/trace"), "frame").front().Num("t"), 50.0);
+}
+
+TEST(StartUp, ShortOfMemoryEndsWithRunTimeError203BeforeAnythingIsHooked) {
+  // Too little for the first buffer, then enough for the first but not the second.
+  for (const char* heap : {"1000", "100000"}) {
+    SCOPED_TRACE(heap);
+    const std::string dir = ScratchDir(std::string("heap_") + heap);
+    const ToolRun run = RunTool({"--heap", heap, "--trace", dir + "/trace"}, dir);
+    EXPECT_EQ(run.exit_code, 203);
+    EXPECT_NE(run.out.find("Runtime error 203 at "), std::string::npos) << run.out;
+    const std::vector<TraceEvent> events = ReadTrace(dir + "/trace");
+    const std::vector<std::string> console = ConsoleLines(events);
+    ASSERT_EQ(console.size(), 1u);
+    EXPECT_EQ(console[0].rfind("Runtime error 203 at ", 0), 0u) << console[0];
+    EXPECT_TRUE(Only(events, "frame").empty());
+    const TraceEvent& exit = events.back();
+    EXPECT_EQ(exit.Int("code"), 203);
+    EXPECT_EQ(exit.Str("ended_by"), "program");
+    EXPECT_EQ(exit.Int("video_mode"), 3);
+    EXPECT_EQ(exit.Int("pit_divisor"), 65536);
+    EXPECT_EQ(exit.Str("vector08"), "firmware");
+    EXPECT_EQ(exit.Str("vector09"), "firmware");
+    EXPECT_EQ(exit.Int("ticks"), 0);
+  }
+}
+
+TEST(StartUp, PictureComesFromTheExecutableElseQuavBmpElseIndexZero) {
+  const std::string base = ScratchDir("pictures");
+  WriteText(base + "/keys", "300 tap Space\n");
+  const std::string own_dir = base + "/own", file_dir = base + "/file", none_dir = base + "/none";
+  for (const std::string& d : {own_dir, file_dir, none_dir}) std::filesystem::create_directories(d);
+  std::filesystem::copy_file(PADDLE13_BACKGROUND_BMP, file_dir + "/QUAV.BMP");
+  const double shot_ms = 1100;
+  const auto run = [&](const std::string& dir, const std::vector<std::string>& where) {
+    std::vector<std::string> args = {"--keys", base + "/keys", "--until", "1200", "--trace", dir + "/trace",
+                                     "--png", Ms(shot_ms) + ":" + dir + "/shot.png"};
+    args.insert(args.end(), where.begin(), where.end());
+    EXPECT_EQ(RunTool(args, dir).exit_code, 0);
+  };
+  run(own_dir, {});
+  run(file_dir, {"--self", "/dev/null", "--cwd", file_dir});
+  run(none_dir, {"--self", "/dev/null", "--cwd", none_dir});
+
+  // The file gives the very picture that the executable carries.
+  EXPECT_EQ(ReadText(own_dir + "/trace"), ReadText(file_dir + "/trace"));
+  EXPECT_EQ(ReadText(own_dir + "/shot.png"), ReadText(file_dir + "/shot.png"));
+  EXPECT_NE(Only(ReadTrace(own_dir + "/trace"), "frame")[5].Str("crc32"),
+            Only(ReadTrace(none_dir + "/trace"), "frame")[5].Str("crc32"));
+
+  // Without either: black outside the sprites and the score line, in a white border.
+  RgbPicture shot;
+  ASSERT_TRUE(ReadPngRgb(none_dir + "/shot.png", shot));
+  std::vector<bool> sprite(320 * 176, false);
+  for (const TraceEvent& f : Only(ReadTrace(none_dir + "/trace"), "frame")) {
+    if (f.Num("t") < shot_ms - 30 || f.Num("t") > shot_ms) continue;
+    for (int64_t y = f.Int("BallY"); y < f.Int("BallY") + 5 && y < 176; ++y) {
+      for (int64_t x = f.Int("BallX"); x < f.Int("BallX") + 6; ++x) sprite[static_cast<size_t>(y * 320 + x)] = true;
+    }
+  }
+  int black = 0;
+  for (int y = 0; y < 176; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (sprite[static_cast<size_t>(y * 320 + x)]) continue;
+      ASSERT_EQ(shot.At(kCaptureBorder + x, kCaptureBorder + y), 0u) << x << "," << y;
+      ++black;
+    }
+  }
+  EXPECT_GT(black, 320 * 170);
+  EXPECT_EQ(shot.At(1, 1), 0xFFFFFFu);
+  EXPECT_EQ(shot.At(kCaptureWidth - 2, kCaptureHeight / 2), 0xFFFFFFu);
+}
+
+TEST(Usage, BadArgumentsAndBadScriptLinesExitWithTwoBeforeRunning) {
+  const std::string dir = ScratchDir("usage");
+  WriteText(dir + "/bad.keys", "# fine\n100 tap Space\n200 tap Spacebar\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--frobnicate", "1"}, "unknown option"},
+      {{"--until", "soon"}, "--until"},
+      {{"--hold", "Nothing"}, "--hold"},
+      {{"--png", "100"}, "--png"},
+      {{"--keys", dir + "/missing.keys"}, dir + "/missing.keys"},
+      {{"--keys", dir + "/bad.keys"}, dir + "/bad.keys:3: unknown key 'Spacebar'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--trace", dir + "/trace"});
+    std::filesystem::remove(dir + "/trace");
+    const ToolRun run = RunTool(args, dir);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/trace"));
+  }
+}
+
+}  // namespace
