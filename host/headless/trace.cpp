@@ -1,6 +1,10 @@
 #include "host/headless/trace.h"
 
+#if PADDLE13_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#else
 #include <zlib.h>
+#endif
 
 #include <cmath>
 
@@ -16,6 +20,16 @@ namespace {
 constexpr uint32_t kWholeScreenBytes = 64000;
 constexpr uint32_t kDivisorZero = 65536;
 constexpr size_t kFileBuffer = 1 << 20;
+
+// The CRC-32 of zlib and PNG; libdeflate computes the same value several
+// times faster, which a trace of every frame of a long run notices.
+uint32_t Crc32(const uint8_t* bytes, size_t count) {
+#if PADDLE13_HAVE_LIBDEFLATE
+  return libdeflate_crc32(0, bytes, count);
+#else
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(count)));
+#endif
+}
 
 // Unicode of code page 437's upper half.
 constexpr uint16_t kCp437High[128] = {
@@ -132,7 +146,7 @@ void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t cou
   if (offset != 0 || count != kWholeScreenBytes) return;
   ++frames_;
   const uint8_t* shown = MemPtr(FarPointer{kVideoSegment, 0});
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), shown, kWholeScreenBytes);
+  const uint32_t crc = Crc32(shown, kWholeScreenBytes);
   const GameStateRecord& s = GameState;
   Write("{\"t\":" + FormatMilliseconds(t) + ",\"ev\":\"frame\",\"n\":" + std::to_string(frames_) +
         ",\"mode\":" + (s.DemoMode ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.BallX) +
