@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "host/headless/trace.h"
+
+namespace {
+
+TEST(TraceFormat, MillisecondsAreExactDecimals) {
+  const std::pair<MachineTime, const char*> cases[] = {
+      {0, "0"},
+      {1'000'000'000, "1"},
+      {1'234'567'000'000, "1234.567"},
+      {14'268'123'138, "14.268123138"},
+      {1, "0.000000001"},
+      {600'000 * kPicosecondsPerMillisecond, "600000"},
+  };
+  for (const auto& [t, text] : cases) EXPECT_EQ(FormatMilliseconds(t), text) << t;
+}
+
+TEST(TraceFormat, StringsAreJsonInUtf8) {
+  EXPECT_EQ(JsonString("Vas-y !"), "\"Vas-y !\"");
+  EXPECT_EQ(JsonString("say \"hi\" \\"), "\"say \\\"hi\\\" \\\\\"");
+  EXPECT_EQ(JsonString("\x01\t"), "\"\\u0001\\u0009\"");
+  // Code page 437: 82h e acute, 8Ah e grave, DBh the full block.
+  EXPECT_EQ(JsonString("Id\x82" "e tr\x8A" "s \xDB"), "\"Id\xC3\xA9" "e tr\xC3\xA8" "s \xE2\x96\x88\"");
+}
+
+}  // namespace
