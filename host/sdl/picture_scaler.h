@@ -1,0 +1,67 @@
+#pragma once
+// Where the 320 x 200 picture and its overscan border land in a window of any
+// size, and the scaling that draws them there: at the 4:3 shape of a VGA
+// monitor (a pixel 1 wide, 1.2 high), nearest-neighbour to the next whole
+// multiple and from there a bilinear step to the window, so that every pixel
+// keeps a hard edge and they all come out the same width.
+#include <cstdint>
+#include <vector>
+
+inline constexpr int kPictureWidth = 320;
+inline constexpr int kPictureHeight = 200;
+// The overscan that a VGA monitor shows around the picture, in picture pixels.
+inline constexpr int kBorderPixels = 4;
+inline constexpr int kDefaultWindowWidth = 960;
+inline constexpr int kDefaultWindowHeight = 720;
+
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+// Picture and border, centred in the window; the rest of the window is black.
+struct ScreenLayout {
+  int window_w = 0;
+  int window_h = 0;
+  PixelRect border;   // the picture with its overscan around it
+  PixelRect picture;
+};
+
+// The largest 4:3 placement of picture and border that fits the window.
+ScreenLayout LayoutFor(int window_w, int window_h);
+
+// Draws picture pixels (palette indices) as 32-bit pixels of any format whose
+// channels are 8-bit lanes.
+class PictureScaler {
+ public:
+  void SetLayout(const ScreenLayout& layout);
+  const ScreenLayout& Layout() const { return layout_; }
+  // The window pixels that depend on the picture pixels in columns [x0, x1)
+  // and rows [y0, y1).
+  PixelRect Affected(int x0, int x1, int y0, int y1) const;
+  // Draws the part of the picture that falls in `area` (window coordinates,
+  // inside layout().picture) into a surface whose rows are pitch pixels apart.
+  void Draw(const uint8_t* pixels, const uint32_t* palette, PixelRect area, uint32_t* surface,
+            int pitch) const;
+
+ private:
+  // An output pixel takes source pixel `first`, blended with the next one by
+  // weight/256.
+  struct Tap {
+    uint16_t first;
+    uint16_t weight;
+  };
+  struct Axis {
+    std::vector<Tap> taps;
+    std::vector<int> start;  // by source pixel: first output pixel that uses it
+    std::vector<int> end;    // and one past the last
+  };
+  static Axis MakeAxis(int source, int output);
+  void ResampleRow(const uint8_t* row, const uint32_t* palette, int x0, int x1, uint32_t* line) const;
+
+  ScreenLayout layout_;
+  Axis columns_;
+  Axis rows_;
+};
