@@ -42,7 +42,7 @@ struct Range {
 
 // An ELF file with the given program headers and sections; tables sit where
 // the caller puts them, and the file is padded to file_bytes.
-struct ElfSpec {
+struct ElfFile {
   bool wide = true;
   bool big = false;
   uint64_t program_at = 0, section_at = 0;
@@ -52,7 +52,7 @@ struct ElfSpec {
   std::optional<uint16_t> section_count;          // replaces the header's count
 };
 
-Bytes MakeElf(const ElfSpec& s) {
+Bytes MakeElf(const ElfFile& s) {
   Bytes b(s.wide ? 64 : 52, 0);
   b[0] = 0x7F;
   b[1] = 'E';
@@ -159,58 +159,58 @@ TEST(ExecutableImageTest, PeEndsWithItsFurthestSectionData) {
 }
 
 TEST(ExecutableImageTest, ElfEndsWithItsFurthestTableOrRange) {
-  const ElfSpec typical{.program_at = 64,
+  const ElfFile typical{.program_at = 64,
                         .section_at = 0x3000,
                         .programs = {{0, 0x1000}, {0x1000, 0x800}},
                         .sections = {{0, 0, 0}, {0x1000, 0x800}, {0x1800, 0x1000, 8}, {0x2000, 0x100}},
                         .file_bytes = 0x3000 + 4 * 64,
                         .section_count = {}};
   auto with = [&](auto change) {
-    ElfSpec s = typical;
+    ElfFile s = typical;
     change(s);
     return MakeElf(s);
   };
   Check({
       {"section header table last", MakeElf(typical), 0x3000 + 4 * 64},
-      {"a section beyond the table", with([](ElfSpec& s) { s.sections[3] = {0x4000, 0x10}; }), 0x4010},
-      {"a segment beyond everything", with([](ElfSpec& s) { s.programs[1] = {0x5000, 0x20}; }), 0x5020},
-      {"NOBITS has no file range", with([](ElfSpec& s) { s.sections[2].offset = 0x90000; }), 0x3000 + 4 * 64},
-      {"32-bit", with([](ElfSpec& s) { s.wide = false; s.program_at = 52; s.file_bytes = 0x3000 + 4 * 40; }),
+      {"a section beyond the table", with([](ElfFile& s) { s.sections[3] = {0x4000, 0x10}; }), 0x4010},
+      {"a segment beyond everything", with([](ElfFile& s) { s.programs[1] = {0x5000, 0x20}; }), 0x5020},
+      {"NOBITS has no file range", with([](ElfFile& s) { s.sections[2].offset = 0x90000; }), 0x3000 + 4 * 64},
+      {"32-bit", with([](ElfFile& s) { s.wide = false; s.program_at = 52; s.file_bytes = 0x3000 + 4 * 40; }),
        0x3000 + 4 * 40},
-      {"64-bit big-endian", with([](ElfSpec& s) { s.big = true; }), 0x3000 + 4 * 64},
-      {"32-bit big-endian", with([](ElfSpec& s) { s.wide = false; s.big = true; s.programs[1] = {0x4000, 0x1}; }),
+      {"64-bit big-endian", with([](ElfFile& s) { s.big = true; }), 0x3000 + 4 * 64},
+      {"32-bit big-endian", with([](ElfFile& s) { s.wide = false; s.big = true; s.programs[1] = {0x4000, 0x1}; }),
        0x4001},
-      {"larger entries than the class's", with([](ElfSpec& s) { s.section_entry = 80; s.file_bytes = 0x3000 + 4 * 80; }),
+      {"larger entries than the class's", with([](ElfFile& s) { s.section_entry = 80; s.file_bytes = 0x3000 + 4 * 80; }),
        0x3000 + 4 * 80},
-      {"only a header", MakeElf(ElfSpec{}), 64},
+      {"only a header", MakeElf(ElfFile{}), 64},
       {"section count kept in section 0",
-       with([](ElfSpec& s) { s.section_count = 0; s.sections[0].size = 4; }), 0x3000 + 4 * 64},
+       with([](ElfFile& s) { s.section_count = 0; s.sections[0].size = 4; }), 0x3000 + 4 * 64},
   });
 }
 
 TEST(ExecutableImageTest, HostileElfFieldsAreRefused) {
-  const ElfSpec typical{.program_at = 64,
+  const ElfFile typical{.program_at = 64,
                         .section_at = 0x1000,
                         .programs = {{0, 0x100}},
                         .sections = {{0, 0, 0}, {0x100, 0x100}},
                         .file_bytes = 0x1000 + 2 * 64,
                         .section_count = {}};
   auto with = [&](auto change) {
-    ElfSpec s = typical;
+    ElfFile s = typical;
     change(s);
     return MakeElf(s);
   };
   Check({
-      {"segment end past 64 bits", with([](ElfSpec& s) { s.programs[0] = {~0ull - 5, 10}; }), std::nullopt},
-      {"section end past 64 bits", with([](ElfSpec& s) { s.sections[1] = {10, ~0ull}; }), std::nullopt},
+      {"segment end past 64 bits", with([](ElfFile& s) { s.programs[0] = {~0ull - 5, 10}; }), std::nullopt},
+      {"section end past 64 bits", with([](ElfFile& s) { s.sections[1] = {10, ~0ull}; }), std::nullopt},
       {"section table past 64 bits", [&] { Bytes b = MakeElf(typical); Put(b, 0x28, ~0ull - 64, 8); return b; }(),
        std::nullopt},
-      {"section entries too small", with([](ElfSpec& s) { s.section_entry = 16; }), std::nullopt},
-      {"program entries too small", with([](ElfSpec& s) { s.program_entry = 8; }), std::nullopt},
+      {"section entries too small", with([](ElfFile& s) { s.section_entry = 16; }), std::nullopt},
+      {"program entries too small", with([](ElfFile& s) { s.program_entry = 8; }), std::nullopt},
       {"section table cut short", [&] { Bytes b = MakeElf(typical); b.resize(b.size() - 1); return b; }(), std::nullopt},
       {"program table outside the file", [&] { Bytes b = MakeElf(typical); Put(b, 0x20, 0x7FFFFFFF, 8); return b; }(),
        std::nullopt},
-      {"huge count in section 0", with([](ElfSpec& s) { s.section_count = 0; s.sections[0].size = ~0ull / 8; }),
+      {"huge count in section 0", with([](ElfFile& s) { s.section_count = 0; s.sections[0].size = ~0ull / 8; }),
        std::nullopt},
       {"unknown class", [&] { Bytes b = MakeElf(typical); b[4] = 3; return b; }(), std::nullopt},
       {"unknown byte order", [&] { Bytes b = MakeElf(typical); b[5] = 0; return b; }(), std::nullopt},
