@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The real paddle13 in a real X server: plays (a key ends the credits' pause,
+# Right moves the paddle, Esc ends), is closed by the window manager's close
+# message, and is stopped by SIGTERM; each run leaves its exit record.
+#   run_sdl_test.sh PADDLE13 WORK_DIR
+# Exit 77 (skipped) when the X tools are missing.
+set -euo pipefail
+
+paddle13=$1
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+missing=""
+for tool in xvfb-run xdotool import convert python3; do
+  command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+  echo "SKIPPED: the SDL window test needs$missing (Debian: xvfb xauth xdotool imagemagick python3)"
+  exit 77
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+
+if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
+  export PADDLE13_SDL_TEST_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$paddle13" "$work"
+fi
+
+export SDL_VIDEODRIVER=x11
+export SDL_AUDIODRIVER=disk
+# SDL's and the X libraries' own allocations kept to the end of the process.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+screen_w=1280
+screen_h=1024
+checks() { python3 "$here/sdl_checks.py" "$@"; }
+
+shot() {
+  import -window root "$work/$1.png"
+  convert "$work/$1.png" -depth 8 "rgb:$work/$1.rgb"
+}
+
+# Waits up to a limit for a command to succeed; the limits only bound a hang.
+wait_for() {
+  local tries=$1
+  shift
+  for _ in $(seq "$tries"); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+start() {
+  local name=$1
+  SDL_DISKAUDIOFILE="$work/$name.raw" PADDLE13_EXIT_REPORT="$work/$name.exit" \
+    "$paddle13" >"$work/$name.out" 2>"$work/$name.err" &
+  pid=$!
+  if ! wait_for 100 xdotool search --name '^Paddle13$'; then
+    echo "FAIL $name: no window"
+    cat "$work/$name.err"
+    exit 1
+  fi
+  window=$(xdotool search --name '^Paddle13$' | head -1)
+  xdotool windowfocus "$window" || true
+  sleep 0.2
+}
+
+paddle_visible() {
+  shot "$1" && checks paddle "$work/$1.rgb" $screen_w $screen_h
+}
+
+# From the credits to play: a key ends the pause; play shows the paddle.
+into_play() {
+  local name=$1
+  # The credits scroll in first; the pause waits for a key only once they stand.
+  sleep 1.5
+  xdotool key space
+  if ! wait_for 100 paddle_visible "$name-play"; then
+    echo "FAIL $name: play did not begin (no paddle on the screen)"
+    exit 1
+  fi
+}
+
+finish() {
+  local name=$1 want_code=$2 want_ended=$3
+  local code=0
+  wait "$pid" || code=$?
+  if [ "$code" -ne "$want_code" ]; then
+    echo "FAIL $name: exit code $code, expected $want_code"
+    cat "$work/$name.err"
+    exit 1
+  fi
+  local expected="exit_code=$want_code ended_by=$want_ended video_mode=03 pit_divisor=65536 vector08=firmware vector09=firmware"
+  local record
+  record=$(cat "$work/$name.exit" 2>/dev/null || true)
+  if [ "$record" != "$expected" ]; then
+    echo "FAIL $name: exit record '$record', expected '$expected'"
+    exit 1
+  fi
+  echo "ok $name: exit code $code, $record"
+}
+
+# 1. Play: the picture in 4:3 inside its border, Right moves the paddle, Esc ends.
+start play
+sleep 1
+shot attract
+read -r px py pw ph bw bh < <(checks picture "$work/attract.rgb" $screen_w $screen_h)
+python3 - "$pw" "$ph" "$bw" "$bh" <<'EOF'
+import sys
+pw, ph, bw, bh = map(int, sys.argv[1:])
+aspect = pw / ph
+if abs(aspect - 4 / 3) > 0.01:
+    sys.exit(f"FAIL picture {pw}x{ph} is not 4:3 ({aspect:.4f})")
+# 4 picture pixels of border on each side, and a pixel 1.2 times as high as wide.
+for name, got, want in (("side", bw, 4 * pw / 320), ("top", bh, 4 * 1.2 * pw / 320)):
+    if abs(got - want) > 1.5:
+        sys.exit(f"FAIL {name} border {got} px, expected {want:.1f}")
+print(f"ok picture {pw}x{ph} (aspect {aspect:.4f}), border {bw}/{bh} px")
+EOF
+into_play play
+before=$(checks paddle "$work/play-play.rgb" $screen_w $screen_h)
+xdotool keydown Right
+sleep 0.8
+moving=$(paddle_visible held)
+xdotool keyup Right
+if [ "$moving" -le "$before" ]; then
+  echo "FAIL play: the paddle did not move right while Right was held ($before -> $moving)"
+  exit 1
+fi
+echo "ok paddle moved right while Right was held: column $before -> $moving"
+xdotool key Escape
+finish play 0 program
+read -r tone_ms tone_hz _ < <(checks tone "$work/play.raw")
+python3 - "$tone_ms" "$tone_hz" <<'EOF'
+import sys
+ms, hz = map(float, sys.argv[1:])
+if not (9.0 <= ms <= 11.0 and 90 <= hz <= 110):
+    sys.exit(f"FAIL the first tone is {ms} ms at {hz} Hz, expected about 10 ms of 100 Hz")
+print(f"ok the first tone of play: {ms} ms at {hz} Hz")
+EOF
+
+# 2. The window closed during play.
+start close
+into_play close
+checks close "$window"
+finish close 0 host
+
+# 3. SIGTERM during play.
+start term
+into_play term
+kill -TERM "$pid"
+finish term 143 host
+
+echo "all SDL window checks passed"

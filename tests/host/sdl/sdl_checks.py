@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""What the SDL end-to-end test reads back: the picture on the X screen, the
+speaker in SDL's disk-audio file, and a window-manager close for a server
+that has no window manager.
+
+  sdl_checks.py picture SHOT.rgb WIDTH HEIGHT    -> "x y w h border_x border_y"
+  sdl_checks.py paddle SHOT.rgb WIDTH HEIGHT     -> the paddle's column (picture pixels)
+  sdl_checks.py tone AUDIO.raw                   -> "duration_ms hz" of the first tone
+  sdl_checks.py close WINDOW_ID                  -> sends WM_DELETE_WINDOW
+Exits 1 with a message on stderr when what it looks for is not there.
+"""
+import ctypes
+import struct
+import sys
+
+PICTURE_W, PICTURE_H = 320, 200
+BORDER = 4
+# The border is palette index 15, the paddle's body index 4 (the default VGA colours).
+WHITE = (255, 255, 255)
+SAMPLE_RATE = 48000
+
+
+def fail(message):
+    print(message, file=sys.stderr)
+    sys.exit(1)
+
+
+class Shot:
+    def __init__(self, path, width, height):
+        self.w, self.h = width, height
+        with open(path, "rb") as f:
+            self.data = f.read()
+        if len(self.data) != width * height * 3:
+            fail(f"{path}: {len(self.data)} bytes, not {width}x{height} RGB")
+
+    def at(self, x, y):
+        i = (y * self.w + x) * 3
+        return tuple(self.data[i:i + 3])
+
+
+def find_picture(shot):
+    """The white border ring and the picture inside it, found from the middle
+    row and column of the screen inwards."""
+    cy, cx = shot.h // 2, shot.w // 2
+
+    def first(coords, want):
+        for n, (x, y) in enumerate(coords):
+            if (shot.at(x, y) == WHITE) == want:
+                return n
+        return None
+
+    left = first([(x, cy) for x in range(shot.w)], True)
+    right = first([(x, cy) for x in reversed(range(shot.w))], True)
+    top = first([(cx, y) for y in range(shot.h)], True)
+    bottom = first([(cx, y) for y in reversed(range(shot.h))], True)
+    if None in (left, right, top, bottom):
+        fail("no white border on the screen")
+    right = shot.w - 1 - right
+    bottom = shot.h - 1 - bottom
+    # The ring's thickness on each side: from its outer edge to the first non-white pixel.
+    bw = first([(x, cy) for x in range(left, right)], False)
+    bh = first([(cx, y) for y in range(top, bottom)], False)
+    bw_right = first([(x, cy) for x in range(right, left, -1)], False)
+    bh_bottom = first([(cx, y) for y in range(bottom, top, -1)], False)
+    if min(bw, bh, bw_right, bh_bottom) < 2:
+        fail(f"border too thin: {bw} {bh} {bw_right} {bh_bottom}")
+    # The whole ring is border-coloured, and just outside it is black.
+    for x in range(left, right + 1, 7):
+        for y in (top, top + bh - 1, bottom, bottom - bh_bottom + 1):
+            if shot.at(x, y) != WHITE:
+                fail(f"border broken at {x},{y}: {shot.at(x, y)}")
+    for y in range(top, bottom + 1, 7):
+        for x in (left, left + bw - 1, right, right - bw_right + 1):
+            if shot.at(x, y) != WHITE:
+                fail(f"border broken at {x},{y}: {shot.at(x, y)}")
+    for x, y in ((left - 1, cy), (right + 1, cy), (cx, top - 1), (cx, bottom + 1)):
+        if 0 <= x < shot.w and 0 <= y < shot.h and shot.at(x, y) != (0, 0, 0):
+            fail(f"not black outside the border at {x},{y}: {shot.at(x, y)}")
+    x, y = left + bw, top + bh
+    w, h = right - bw_right + 1 - x, bottom - bh_bottom + 1 - y
+    return x, y, w, h, bw, bh
+
+
+def cmd_picture(args):
+    shot = Shot(args[0], int(args[1]), int(args[2]))
+    x, y, w, h, bw, bh = find_picture(shot)
+    print(x, y, w, h, bw, bh)
+
+
+def cmd_paddle(args):
+    shot = Shot(args[0], int(args[1]), int(args[2]))
+    x, y, w, h, _, _ = find_picture(shot)
+    # Row 181 is inside the paddle's red body, between its white ends.
+    row = y + int((181 + 0.5) * h / PICTURE_H)
+    best_start, best_len, start = None, 0, None
+    for sx in range(x, x + w + 1):
+        r, g, b = shot.at(sx, row) if sx < x + w else (0, 0, 0)
+        red = r > 120 and g < 60 and b < 60
+        if red and start is None:
+            start = sx
+        elif not red and start is not None:
+            if sx - start > best_len:
+                best_start, best_len = start, sx - start
+            start = None
+    # The red body is 58 picture pixels wide.
+    if best_len < 50 * w / PICTURE_W:
+        fail(f"no paddle on row 181 (longest red run {best_len} px)")
+    print(round((best_start - x) * PICTURE_W / w) - 1)
+
+
+def cmd_tone(args):
+    with open(args[0], "rb") as f:
+        raw = f.read()
+    samples = struct.unpack(f"<{len(raw) // 2}h", raw[: len(raw) // 2 * 2])
+    threshold = 3000
+    start = next((i for i, s in enumerate(samples) if abs(s) > threshold), None)
+    if start is None:
+        fail("no tone in the audio file")
+    # The tone ends where 20 ms of silence begin.
+    end = start
+    quiet = 0
+    for i in range(start, len(samples)):
+        if abs(samples[i]) > threshold:
+            end = i
+            quiet = 0
+        else:
+            quiet += 1
+            if quiet > SAMPLE_RATE // 50:
+                break
+    # Half-height crossings of the band-limited edges, and the one sign change
+    # of a single cycle in the middle.
+    duration_ms = (end - start + 1) * 1000.0 / SAMPLE_RATE
+    crossings = [i for i in range(start, end) if (samples[i] > 0) != (samples[i + 1] > 0)]
+    middle = [i for i in crossings if start + 10 < i < end - 10]
+    if not middle:
+        fail(f"tone of {duration_ms:.2f} ms has no sign change inside it")
+    half_period_ms = (middle[0] - start + 0.5) * 1000.0 / SAMPLE_RATE
+    print(f"{duration_ms:.2f} {1000.0 / (2 * half_period_ms):.1f} {start}")
+
+
+def cmd_close(args):
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        fail("cannot open the X display")
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(args[0])
+    event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    xlib.XSendEvent(display, int(args[0]), 0, 0, ctypes.byref(event))
+    xlib.XFlush(display)
+    xlib.XCloseDisplay(display)
+
+
+if __name__ == "__main__":
+    commands = {"picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close}
+    if len(sys.argv) < 2 or sys.argv[1] not in commands:
+        fail(__doc__)
+    commands[sys.argv[1]](sys.argv[2:])
