@@ -214,7 +214,7 @@ uint16_t IOResult() {
 
 TextString ParamStr0() { return TextString::From(MachineConfiguration().self_path); }
 
-void* GetMem(uint32_t size, std::source_location where) {
+void* GetMem(uint32_t size, CallSite where) {
   MachineInterruptPoint();
   uint32_t limit = MachineConfiguration().heap_bytes;
   if (size > limit || g_heap_used > limit - size) RunError(kOutOfMemory, where);
@@ -268,13 +268,13 @@ void Move(const void* source, void* destination, uint32_t count) {
 
 void Halt(uint16_t code) { RuntimeEnd(code, EndedBy::Program); }
 
-void RunError(uint16_t code, std::source_location where) {
-  std::string file = where.file_name();
+void RunError(uint16_t code, CallSite where) {
+  std::string file = where.file ? where.file : "?";
   size_t slash = file.find_last_of('/');
   if (slash != std::string::npos) file.erase(0, slash + 1);
   g_report_error = true;
   g_error_code = code;
-  g_error_where = file + ":" + std::to_string(where.line());
+  g_error_where = file + ":" + std::to_string(where.line);
   RuntimeEnd(code, EndedBy::Program);
 }
 

@@ -3,7 +3,6 @@
 // delay, the random generator, files with an I/O result, the program's own
 // path, the heap, and the program's end with its exit chain.
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "platform/text_string.h"
@@ -49,9 +48,19 @@ uint16_t IOResult();
 // The path under which the running program's executable was started.
 TextString ParamStr0();
 
+// Where in the program a run-time call was made, for the error report.
+// (Built from the compiler's builtins: clang 14 has no std::source_location.)
+struct CallSite {
+  const char* file;
+  int line;
+  static constexpr CallSite Current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 // Allocates a block from the heap; when the heap cannot hold it the program
 // ends with run-time error 203.
-void* GetMem(uint32_t size, std::source_location where = std::source_location::current());
+void* GetMem(uint32_t size, CallSite where = CallSite::Current());
 // Gives a block back to the heap.
 void FreeMem(void* block, uint32_t size);
 
@@ -67,7 +76,7 @@ extern ExitProcedure ExitChain;
 [[noreturn]] void Halt(uint16_t code);
 // Ends the program with a run-time error: the exit chain, then the report
 // "Runtime error <code> at <where>." on the console; the exit code is the error.
-[[noreturn]] void RunError(uint16_t code, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(uint16_t code, CallSite where = CallSite::Current());
 
 // The run-time library's start-up: exit chain empty, I/O result clear,
 // generator at its start state. MachineRun calls it before the entry.
