@@ -15,7 +15,7 @@ struct GameStateRecord {
   int16_t BallDX;
   int16_t BallDY;
   uint8_t FrameReady;
-  SoundCue SoundCue;
+  ::SoundCue SoundCue;  // qualified: the member takes the name of its type
   TextString Message;
   uint16_t Score;
   uint16_t BestScore;
