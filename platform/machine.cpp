@@ -234,6 +234,8 @@ RunResult MachineRun(void (*entry)()) {
     result.exit_code = exit.code;
     result.ended_by = exit.ended_by;
   }
+  // As DOS does when a program terminates: its memory and files go back.
+  RuntimeReset();
   if (result.ended_by == EndedBy::Reset) {
     // A reset leaves the machine as power-on does, whatever the program hooked.
     MachineConfig config = g.config;

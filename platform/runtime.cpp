@@ -40,7 +40,15 @@ struct Block {
   void* address;
   uint32_t size;
 };
-std::vector<Block> g_blocks;
+// The program's heap blocks, given back when the process ends at the latest.
+struct Heap {
+  std::vector<Block> blocks;
+  ~Heap() {
+    for (const Block& b : blocks) std::free(b.address);
+  }
+};
+Heap g_heap;
+std::vector<Block>& g_blocks = g_heap.blocks;
 uint32_t g_heap_used = 0;
 std::vector<int> g_open_handles;
 
