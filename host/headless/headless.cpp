@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "host/common/keys.h"
+#include "host/headless/invariants.h"
 #include "host/headless/screen_recorder.h"
 #include "host/headless/trace.h"
 #include "host/headless/wav_recorder.h"
@@ -65,6 +66,7 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const Scri
   TraceWriter trace;
   ScreenRecorder screen;
   WavRecorder wav;
+  InvariantChecker checker;
   ObserverList observers;
   if (!options.trace_path.empty()) {
     if (!trace.Open(options.trace_path)) {
@@ -90,6 +92,8 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const Scri
     observers.Add(&wav);
   }
 
+  if (options.check_invariants) observers.Add(&checker);
+
   MachineConfig config;
   config.clock = ClockKind::Virtual;
   config.self_path = options.self_path.empty() ? SelfExecutablePath() : options.self_path;
@@ -105,9 +109,15 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const Scri
   }
   for (const ScriptedByte& b : key_bytes) MachineScheduleKeyByte(b.when, b.byte);
   MachineScheduleHostCall(options.until, [] { MachineRequestEnd(0); });
+  if (options.memory_report > 0) ScheduleMemoryReports(options.memory_report);
 
   outcome.started = true;
   outcome.result = MachineRun(entry);
+  if (options.check_invariants) {
+    checker.Finish(outcome.result);
+    outcome.invariant_broken = checker.Broken();
+  }
+  if (options.memory_report > 0) ReportMemory(outcome.result.end_time);
 
   if (!trace.Finish(outcome.result)) outcome.errors.push_back(options.trace_path + ": cannot write the trace file");
   screen.Finish(outcome.result.end_time, outcome.errors);
@@ -143,5 +153,6 @@ int HeadlessMain(int argc, const char* const* argv, void (*entry)()) {
   const HeadlessOutcome outcome = RunHeadless(options, key_bytes, entry);
   for (const std::string& e : outcome.errors) std::fprintf(stderr, "paddle13-headless: %s\n", e.c_str());
   if (!outcome.started) return kUsageError;
+  if (outcome.invariant_broken) return kInvariantBroken;
   return outcome.result.exit_code;
 }

@@ -13,6 +13,7 @@
 struct HeadlessOutcome {
   bool started = false;             // false: an output could not be created, nothing ran
   RunResult result;
+  bool invariant_broken = false;    // --check-invariants found a fault, written to stderr
   std::vector<std::string> errors;  // outputs that could not be written
 };
 
@@ -20,7 +21,7 @@ struct HeadlessOutcome {
 // end time, sends the key bytes, runs entry and writes the outputs.
 HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const ScriptedByte> key_bytes, void (*entry)());
 // The tool's whole command line: exit code 2 for a usage error or a bad key
-// script, else the program's own exit code.
+// script, 3 for a broken invariant, else the program's own exit code.
 int HeadlessMain(int argc, const char* const* argv, void (*entry)());
 // The path of the running executable.
 std::string SelfExecutablePath();

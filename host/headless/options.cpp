@@ -19,7 +19,16 @@ bool ParseBytes(std::string_view text, uint32_t& value) {
 const char* HeadlessUsage() {
   return "usage: paddle13-headless [--keys FILE] [--hold KEY]... [--until MS] [--trace FILE]\n"
          "                         [--png MS:FILE]... [--gif FILE] [--wav FILE]\n"
-         "                         [--self FILE] [--cwd DIR] [--heap BYTES]\n";
+         "                         [--self FILE] [--cwd DIR] [--heap BYTES]\n"
+         "                         [--check-invariants] [--memory-report MS]\n"
+         "--check-invariants: after every tick BallX 0-312, BallY 0-192, PaddleX even\n"
+         "  and 0-260, BallDX and BallDY +1 or -1, BestScore not below Score in play,\n"
+         "  and the time of day at 0040:006C as the chained calls give it; the first\n"
+         "  failure is one line on stderr and ends the run with exit code 3.\n"
+         "--memory-report MS: a line on stderr with VmRSS and VmHWM every MS of\n"
+         "  machine time and at the end.\n"
+         "Exit codes: the program's own (0, 203), 2 for a usage error or a bad key\n"
+         "script, 3 for a broken invariant.\n";
 }
 
 bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& error) {
@@ -27,6 +36,10 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& op
     const std::string_view option = argv[i];
     if (option == "--help" || option == "-h") {
       options.help = true;
+      continue;
+    }
+    if (option == "--check-invariants") {
+      options.check_invariants = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -64,6 +77,10 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& op
       options.self_path = value;
     } else if (option == "--cwd") {
       options.cwd = value;
+    } else if (option == "--memory-report") {
+      if (!ParseMilliseconds(value, options.memory_report) || options.memory_report == 0) {
+        return bad("a time in milliseconds above 0");
+      }
     } else if (option == "--heap") {
       uint32_t bytes = 0;
       if (!ParseBytes(value, bytes)) return bad("a number of bytes");

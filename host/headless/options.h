@@ -26,6 +26,8 @@ struct HeadlessOptions {
   std::string self_path;            // empty: the tool's own executable
   std::string cwd;                  // empty: the process's current directory
   std::optional<uint32_t> heap_bytes;  // none: the machine's default
+  bool check_invariants = false;    // --check-invariants: the game's state after every tick
+  MachineTime memory_report = 0;    // --memory-report: interval of memory lines, 0 for none
   bool help = false;                // --help: print the usage and run nothing
 };
 

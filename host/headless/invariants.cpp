@@ -1,0 +1,125 @@
+#include "host/headless/invariants.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/game_state.h"
+#include "host/headless/trace.h"
+#include "platform/dos.h"
+#include "platform/firmware.h"
+#include "platform/memory.h"
+#include "services/timer.h"
+
+namespace {
+
+constexpr int16_t kBallXMax = 312;
+constexpr int16_t kBallYMax = 192;
+constexpr int16_t kPaddleXMax = 260;
+constexpr uint64_t kPitCountsPerFirmwareTick = 65536;
+
+bool IsStep(int16_t step) { return step == 1 || step == -1; }
+
+// The value of a "Name:   1234 kB" line of /proc/self/status, -1 when absent.
+long StatusKilobytes(const char* status, const char* name) {
+  const char* at = std::strstr(status, name);
+  if (!at) return -1;
+  long value = -1;
+  std::sscanf(at + std::strlen(name), " %ld", &value);
+  return value;
+}
+
+void ReportAndReschedule(MachineTime interval) {
+  const MachineTime now = MachineNow();
+  ReportMemory(now);
+  MachineScheduleHostCall(now + interval, [interval] { ReportAndReschedule(interval); });
+}
+
+}  // namespace
+
+void InvariantChecker::Fail(MachineTime t, const std::string& what) {
+  if (broken_) return;
+  broken_ = true;
+  std::fprintf(stderr, "paddle13-headless: invariant broken at %s ms after %llu ticks: %s\n",
+               FormatMilliseconds(t).c_str(),
+               static_cast<unsigned long long>(ticks_done_), what.c_str());
+}
+
+void InvariantChecker::CheckState(MachineTime t) {
+  const GameStateRecord& s = GameState;
+  if (s.DemoMode) attract_seen_ = true;
+  if (attract_seen_ && !s.DemoMode) play_begun_ = true;
+  const auto field = [](const char* name, int value) { return std::string(name) + " " + std::to_string(value); };
+  if (s.BallX < 0 || s.BallX > kBallXMax) return Fail(t, field("BallX", s.BallX) + " outside 0-312");
+  if (s.BallY < 0 || s.BallY > kBallYMax) return Fail(t, field("BallY", s.BallY) + " outside 0-192");
+  if (s.PaddleX < 0 || s.PaddleX > kPaddleXMax || s.PaddleX % 2 != 0) {
+    return Fail(t, field("PaddleX", s.PaddleX) + " odd or outside 0-260");
+  }
+  if (!IsStep(s.BallDX)) return Fail(t, field("BallDX", s.BallDX) + " is not +1 or -1");
+  if (!IsStep(s.BallDY)) return Fail(t, field("BallDY", s.BallDY) + " is not +1 or -1");
+  if (play_begun_ && s.BestScore < s.Score) {
+    return Fail(t, field("BestScore", s.BestScore) + " below " + field("Score", s.Score));
+  }
+}
+
+// The firmware's own handler counts every IRQ 0 it gets. TimerHandler, from
+// the TimerStart that set TickPhase to 0, chains to it on each tick on which
+// the phase carries: ticks x 11931 div 65536 times in all. A day's worth of
+// counts starts the count again at 0.
+uint32_t InvariantChecker::ExpectedCount() const {
+  const uint64_t chained = program_owns_irq0_
+                               ? segment_entries_ * kTimerDivisor / kPitCountsPerFirmwareTick
+                               : segment_entries_;
+  return static_cast<uint32_t>((segment_base_ + chained) % kTicksPerDay);
+}
+
+void InvariantChecker::CheckCount(MachineTime t) {
+  const uint32_t count = MemL(kBiosDataSegment, kTimerCount);
+  const uint32_t expected = ExpectedCount();
+  if (count != expected) {
+    Fail(t, "0040:006Ch holds " + std::to_string(count) + " where the chained calls give " + std::to_string(expected));
+  }
+}
+
+void InvariantChecker::OnInterrupt(MachineTime t, int irq) {
+  if (irq != 0 || broken_) return;
+  const bool program = MachineVector(kTimerVector) == TimerHandler;
+  // The machine has counted this entry already; its tick has not run yet.
+  ticks_done_ = MachineProgramInterrupts(0) - (program ? 1 : 0);
+  if (!seen_irq0_) {
+    seen_irq0_ = true;
+    segment_base_ = MemL(kBiosDataSegment, kTimerCount);
+    program_owns_irq0_ = program;
+  } else if (program != program_owns_irq0_) {
+    segment_base_ = ExpectedCount();
+    segment_entries_ = 0;
+    program_owns_irq0_ = program;
+  }
+  CheckCount(t);
+  if (program) CheckState(t);
+  ++segment_entries_;
+  if (broken_) MachineRequestEnd(kInvariantBroken);
+}
+
+void InvariantChecker::Finish(const RunResult& result) {
+  if (broken_) return;
+  ticks_done_ = MachineProgramInterrupts(0);
+  if (ticks_done_ > 0) CheckState(result.end_time);
+  // A reset powers the machine on again, its data area cleared.
+  if (seen_irq0_ && result.ended_by != EndedBy::Reset) CheckCount(result.end_time);
+}
+
+void ReportMemory(MachineTime t) {
+  char status[8192] = {};
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    const size_t n = std::fread(status, 1, sizeof status - 1, f);
+    status[n] = '\0';
+    std::fclose(f);
+  }
+  std::fprintf(stderr, "paddle13-headless: memory at %s ms: VmRSS %ld kB, VmHWM %ld kB\n",
+               FormatMilliseconds(t).c_str(), StatusKilobytes(status, "VmRSS:"),
+               StatusKilobytes(status, "VmHWM:"));
+}
+
+void ScheduleMemoryReports(MachineTime interval) {
+  MachineScheduleHostCall(interval, [interval] { ReportAndReschedule(interval); });
+}
