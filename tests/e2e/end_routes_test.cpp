@@ -1,92 +1,128 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
 
 #include "tool.h"
 
 namespace {
 
 constexpr int64_t kTimerDivisor = 11931;
+constexpr int kInvariantBroken = 3;
 
 struct Route {
-  const char* name;
-  const char* script;
-  const char* until;
-  std::vector<std::string> console;
-  const char* ended_by;
-  const char* last_frame_mode;
+  std::string name;
+  std::string script;
+  std::vector<std::string> args;
+  int code = 0;
+  std::vector<std::string> console;  // each line begins with its entry
+  std::string ended_by = "program";
+  std::string last_frame_mode;       // empty: no frame was ever presented
+  bool counts_ticks = true;          // the exit record counts the program's ticks (a reset clears them)
+  double ends_from_ms = -1;          // the last console line, else the exit, in [from, from + within)
+  double ends_within_ms = 5;
 };
 
-// Every end leaves the firmware's handlers, the PIT's 65,536 and text mode,
-// and the firmware's time of day counted right throughout.
-void ExpectRestored(const TraceEvent& exit) {
-  EXPECT_EQ(exit.Int("code"), 0);
-  EXPECT_EQ(exit.Int("video_mode"), 3);
-  EXPECT_EQ(exit.Int("pit_divisor"), 65536);
-  EXPECT_EQ(exit.Str("vector08"), "firmware");
-  EXPECT_EQ(exit.Str("vector09"), "firmware");
-  const int64_t ticks = exit.Int("ticks");
-  const int64_t firmware_own = exit.Int("irq0") - ticks;
-  EXPECT_EQ(exit.Int("bios_ticks"), ticks * kTimerDivisor / 65536 + firmware_own);
+// The path of this test program: an ELF file with nothing appended to it.
+std::string ThisExecutable() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+std::vector<Route> Routes() {
+  std::vector<Route> routes = {
+      // The loop sees Esc after its next frame and that frame's tone.
+      {"esc_in_play", "300 tap Space\n1500 tap Esc\n", {}, 0, {}, "program", "play", true, 1500, 30},
+      {"host_in_play", "300 tap Space\n", {"--until", "1500"}, 0, {}, "host", "play", true, 1500},
+      {"host_in_attract", "", {"--until", "300"}, 0, {}, "host", "attract", true, 300},
+      // The keyboard service is not installed yet: the firmware's handler sees
+      // the keys and resets the machine, which starts with its own vectors.
+      {"ctrl_alt_del_in_attract", "300 down LCtrl\n320 down LAlt\n340 down Del\n", {}, 0, {}, "reset", "attract",
+       false, 340},
+      // Too little for the first frame buffer, for the second, for the picture's pixels.
+      {"heap_first_buffer", "", {"--heap", "1000"}, 203, {"Runtime error 203 at startup.cpp:"}, "program", "", false},
+      {"heap_second_buffer", "", {"--heap", "100000"}, 203, {"Runtime error 203 at startup.cpp:"}, "program", "",
+       false},
+      // After the switch to graphics mode.
+      {"heap_picture", "", {"--heap", "150000"}, 203, {"Runtime error 203 at loader.cpp:"}, "program", "", false},
+  };
+  Route no_picture = {"no_picture_anywhere", "300 tap Space\n1500 tap Esc\n", {}, 0, {}, "program", "play", true,
+                      1500, 30};
+  no_picture.args = {"--self", ThisExecutable(), "--cwd", ScratchDir("empty_cwd")};
+  routes.push_back(no_picture);
+
+  // Every order of the three keys, each on either side of the keyboard; the
+  // set ends the program on the code that completes it.
+  const char* ctrl[] = {"LCtrl", "RCtrl"};
+  const char* alt[] = {"LAlt", "RAlt"};
+  const char* del[] = {"Del", "GreyDel"};
+  for (int sides = 0; sides < 8; ++sides) {
+    std::vector<std::string> keys = {ctrl[sides & 1], alt[(sides >> 1) & 1], del[sides >> 2]};
+    std::sort(keys.begin(), keys.end());
+    do {
+      Route r;
+      r.name = keys[0] + "_" + keys[1] + "_" + keys[2];
+      r.script = "300 tap Space\n1500 down " + keys[0] + "\n1520 down " + keys[1] + "\n1540 down " + keys[2] + "\n";
+      r.console = {"Keep cool !"};
+      r.last_frame_mode = "play";
+      r.ends_from_ms = 1540;
+      routes.push_back(r);
+    } while (std::next_permutation(keys.begin(), keys.end()));
+  }
+  return routes;
 }
 
 TEST(EndRoutes, EveryRouteLeavesTheMachineAsTheProgramFoundIt) {
-  const Route routes[] = {
-      {"esc_in_play", "300 tap Space\n1500 tap Esc\n", "600000", {}, "program", "play"},
-      {"ctrl_alt_del", "300 tap Space\n1500 down LCtrl\n1520 down LAlt\n1540 down Del\n", "600000", {"Keep cool !"},
-       "program", "play"},
-      {"right_ctrl_alt_grey_del", "300 tap Space\n1500 down RCtrl\n1520 down RAlt\n1540 down GreyDel\n", "600000",
-       {"Keep cool !"}, "program", "play"},
-      {"host_in_play", "300 tap Space\n", "1500", {}, "host", "play"},
-      {"host_in_attract", "", "300", {}, "host", "attract"},
-  };
-  for (const Route& route : routes) {
+  for (const Route& route : Routes()) {
     SCOPED_TRACE(route.name);
     const std::string dir = ScratchDir(route.name);
     WriteText(dir + "/keys", route.script);
-    const ToolRun run = RunTool({"--keys", dir + "/keys", "--until", route.until, "--trace", dir + "/trace"}, dir);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> args = {"--keys", dir + "/keys", "--trace", dir + "/trace", "--check-invariants"};
+    args.insert(args.end(), route.args.begin(), route.args.end());
+    const ToolRun run = RunTool(args, dir);
+    ASSERT_NE(run.exit_code, kInvariantBroken) << run.err;
+    EXPECT_EQ(run.exit_code, route.code) << run.err;
     const std::vector<TraceEvent> events = ReadTrace(dir + "/trace");
     ASSERT_FALSE(events.empty());
     const TraceEvent& exit = events.back();
     ASSERT_EQ(exit.Ev(), "exit");
+    EXPECT_EQ(exit.Int("code"), route.code);
     EXPECT_EQ(exit.Str("ended_by"), route.ended_by);
-    ExpectRestored(exit);
-    EXPECT_GT(exit.Int("ticks"), 0);
-    std::vector<std::string> console;
-    for (const TraceEvent& line : Only(events, "console")) console.push_back(line.Str("text"));
-    EXPECT_EQ(console, route.console);
-    EXPECT_EQ(Only(events, "frame").back().Str("mode"), route.last_frame_mode);
+
+    // The firmware's handlers, the PIT's 65,536 and text mode, and the
+    // firmware's time of day counted right throughout.
+    EXPECT_EQ(exit.Int("video_mode"), 3);
+    EXPECT_EQ(exit.Int("pit_divisor"), 65536);
+    EXPECT_EQ(exit.Str("vector08"), "firmware");
+    EXPECT_EQ(exit.Str("vector09"), "firmware");
+    const int64_t ticks = exit.Int("ticks");
+    EXPECT_EQ(ticks > 0, route.counts_ticks) << ticks;
+    if (route.ended_by != "reset") {
+      EXPECT_EQ(exit.Int("bios_ticks"), ticks * kTimerDivisor / 65536 + exit.Int("irq0") - ticks);
+    }
+
+    const std::vector<TraceEvent> lines = Only(events, "console");
+    ASSERT_EQ(lines.size(), route.console.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].Str("text").rfind(route.console[i], 0), 0u) << lines[i].Str("text");
+      EXPECT_NE(run.out.find(lines[i].Str("text")), std::string::npos) << run.out;
+    }
+    if (route.ends_from_ms >= 0) {
+      const double at = lines.empty() ? exit.Num("t") : lines.back().Num("t");
+      EXPECT_GE(at, route.ends_from_ms);
+      EXPECT_LT(at, route.ends_from_ms + route.ends_within_ms);
+    }
+    const std::vector<TraceEvent> frames = Only(events, "frame");
+    if (route.last_frame_mode.empty()) {
+      EXPECT_TRUE(frames.empty());
+    } else {
+      ASSERT_FALSE(frames.empty());
+      EXPECT_EQ(frames.back().Str("mode"), route.last_frame_mode);
+    }
   }
-}
-
-TEST(EndRoutes, CtrlAltDelEndsOnTheCodeThatCompletesTheSet) {
-  const std::string dir = ScratchDir("del_first");
-  WriteText(dir + "/keys", "300 tap Space\n1500 down Del\n1520 down LCtrl\n1540 down LAlt\n");
-  const ToolRun run = RunTool({"--keys", dir + "/keys", "--trace", dir + "/trace"}, dir);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.out.find("Keep cool !"), std::string::npos);
-  const std::vector<TraceEvent> events = ReadTrace(dir + "/trace");
-  const std::vector<TraceEvent> console = Only(events, "console");
-  ASSERT_EQ(console.size(), 1u);
-  EXPECT_GE(console[0].Num("t"), 1540.0);
-  EXPECT_LT(console[0].Num("t"), 1542.0);
-  ExpectRestored(events.back());
-}
-
-TEST(EndRoutes, CtrlAltDelBeforePlayResetsTheMachine) {
-  const std::string dir = ScratchDir("reset");
-  // The keyboard service is not installed yet: the firmware's handler sees the keys.
-  WriteText(dir + "/keys", "300 down LCtrl\n320 down LAlt\n340 down Del\n");
-  const ToolRun run = RunTool({"--keys", dir + "/keys", "--trace", dir + "/trace"}, dir);
-  EXPECT_EQ(run.exit_code, 0);
-  const std::vector<TraceEvent> events = ReadTrace(dir + "/trace");
-  ASSERT_FALSE(events.empty());
-  const TraceEvent& exit = events.back();
-  EXPECT_EQ(exit.Str("ended_by"), "reset");
-  EXPECT_GE(exit.Num("t"), 340.0);
-  EXPECT_LT(exit.Num("t"), 345.0);
-  EXPECT_EQ(exit.Str("vector08"), "firmware");
-  EXPECT_EQ(exit.Int("video_mode"), 3);
-  EXPECT_TRUE(Only(events, "console").empty());
 }
 
 }  // namespace

@@ -40,30 +40,6 @@ TEST(StartUp, AKeyHeldAtStartIsWaitedOutWithOneLine) {
   EXPECT_LT(Only(ReadTrace(dir + "/trace"), "frame").front().Num("t"), 50.0);
 }
 
-TEST(StartUp, ShortOfMemoryEndsWithRunTimeError203BeforeAnythingIsHooked) {
-  // Too little for the first buffer, then enough for the first but not the second.
-  for (const char* heap : {"1000", "100000"}) {
-    SCOPED_TRACE(heap);
-    const std::string dir = ScratchDir(std::string("heap_") + heap);
-    const ToolRun run = RunTool({"--heap", heap, "--trace", dir + "/trace"}, dir);
-    EXPECT_EQ(run.exit_code, 203);
-    EXPECT_NE(run.out.find("Runtime error 203 at "), std::string::npos) << run.out;
-    const std::vector<TraceEvent> events = ReadTrace(dir + "/trace");
-    const std::vector<std::string> console = ConsoleLines(events);
-    ASSERT_EQ(console.size(), 1u);
-    EXPECT_EQ(console[0].rfind("Runtime error 203 at ", 0), 0u) << console[0];
-    EXPECT_TRUE(Only(events, "frame").empty());
-    const TraceEvent& exit = events.back();
-    EXPECT_EQ(exit.Int("code"), 203);
-    EXPECT_EQ(exit.Str("ended_by"), "program");
-    EXPECT_EQ(exit.Int("video_mode"), 3);
-    EXPECT_EQ(exit.Int("pit_divisor"), 65536);
-    EXPECT_EQ(exit.Str("vector08"), "firmware");
-    EXPECT_EQ(exit.Str("vector09"), "firmware");
-    EXPECT_EQ(exit.Int("ticks"), 0);
-  }
-}
-
 TEST(StartUp, PictureComesFromTheExecutableElseQuavBmpElseIndexZero) {
   const std::string base = ScratchDir("pictures");
   WriteText(base + "/keys", "300 tap Space\n");
