@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -271,7 +272,25 @@ void SpeakerRenderer::RenderOne(float& out) {
 }
 
 void SpeakerRenderer::Render(std::span<float> out) {
-  for (float& sample : out) RenderOne(sample);
+  size_t i = 0;
+  while (i < out.size()) {
+    // In silence nothing is pending in the rings: skip ahead to where the
+    // next event's step begins to reach.
+    if (!on_ && last_touched_ < rendered_ && level_ == 0.0f) {
+      int64_t quiet_until = rendered_ + static_cast<int64_t>(out.size() - i);
+      if (!events_.empty()) {
+        quiet_until = std::min(quiet_until, ToPosition(events_.front().t).sample - kStepHalfLength);
+      }
+      if (quiet_until > rendered_) {
+        const size_t n = static_cast<size_t>(quiet_until - rendered_);
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(i), n, 0.0f);
+        rendered_ = quiet_until;
+        i += n;
+        continue;
+      }
+    }
+    RenderOne(out[i++]);
+  }
 }
 
 void SpeakerRenderer::Render(MachineTime until, std::vector<float>& out) {

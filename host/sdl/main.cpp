@@ -2,9 +2,12 @@
 // clock in a thread of its own; this thread owns the window, the input and the
 // audio device, and is only ever woken by the machine, never the other way.
 #include <SDL.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -25,6 +29,7 @@
 #include "host/common/speaker_audio.h"
 #include "host/sdl/keyboard_map.h"
 #include "host/sdl/picture_scaler.h"
+#include "host/sdl/window_events.h"
 #include "platform/firmware.h"
 #include "platform/machine.h"
 #include "platform/pit.h"
@@ -51,7 +56,10 @@ int64_t MicrosSinceStart(Clock::time_point t = Clock::now()) {
 
 // Events that wake the window thread.
 Uint32 g_user_event = 0;
-enum UserCode : Sint32 { kFrameEvent, kModeEvent, kEndedEvent, kWakeEvent };
+enum UserCode : Sint32 { kModeEvent, kEndedEvent, kWakeEvent };
+
+// Wakes the window thread from its own sleep; SDL's queue carries the event.
+int g_wake_fd = -1;
 
 void PushUserEvent(UserCode code, intptr_t value = 0) {
   SDL_Event event{};
@@ -59,6 +67,10 @@ void PushUserEvent(UserCode code, intptr_t value = 0) {
   event.user.code = code;
   event.user.data1 = reinterpret_cast<void*>(value);
   SDL_PushEvent(&event);
+  const uint64_t one = 1;
+  if (g_wake_fd >= 0 && write(g_wake_fd, &one, sizeof one) < 0) {
+    // A full counter still wakes the sleeper.
+  }
 }
 
 // The machine's clock, as the other threads read it: it follows steady_clock
@@ -70,18 +82,26 @@ MachineTime MachineClockNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - g_boot_time).count() * 1000;
 }
 
+// A machine time as microseconds since main() on the steady clock.
+int64_t MainMicrosOf(MachineTime t) { return MicrosSinceStart(g_boot_time) + t / kPicosecondsPerMicrosecond; }
+
 std::atomic<int> g_signal_exit_code{0};
 
 // The latest scan-out, handed from the machine's thread to the window's.
+// The window thread knows when scan-outs happen (the VGA timeline is fixed
+// from the boot on) and looks in then, so the machine never has to wake it
+// through the X server.
 struct Mailbox {
   std::mutex lock;
+  uint64_t serial = 0;
+  MachineTime time = 0;
   uint8_t pixels[kPixelsBytes] = {};
   uint8_t dac[kDacBytes] = {};
   uint8_t border = 0;
   bool display_enabled = true;
 };
 Mailbox g_mailbox;
-std::atomic<bool> g_frame_event_pending{false};
+std::atomic<uint64_t> g_mailbox_serial{0};
 
 struct SpeakerEvent {
   MachineTime t;
@@ -127,15 +147,17 @@ void AudioCallback(void*, Uint8* stream, int length) {
 
 class HostObserver final : public MachineObserver {
  public:
-  void OnScanOut(MachineTime, const ScanOut& scan) override {
+  void OnScanOut(MachineTime t, const ScanOut& scan) override {
     {
       std::lock_guard guard(g_mailbox.lock);
+      g_mailbox.time = t;
       std::memcpy(g_mailbox.pixels, scan.pixels, kPixelsBytes);
       std::memcpy(g_mailbox.dac, scan.dac, kDacBytes);
       g_mailbox.border = scan.border;
       g_mailbox.display_enabled = scan.display_enabled;
+      ++g_mailbox.serial;
     }
-    if (!g_frame_event_pending.exchange(true)) PushUserEvent(kFrameEvent);
+    g_mailbox_serial.store(g_mailbox.serial, std::memory_order_release);
   }
   void OnVideoMode(MachineTime, uint8_t mode) override { PushUserEvent(kModeEvent, mode); }
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override {
@@ -185,6 +207,7 @@ int64_t ProcessAgeAtMainUs() {
 // The window, its surface and what it shows.
 struct Screen {
   SDL_Window* window = nullptr;
+  int event_fd = -1;                // the display connection, or -1 to wait through SDL
   SDL_Surface* surface = nullptr;   // the window's own framebuffer
   SDL_Surface* staging = nullptr;   // 32-bit stand-in when the window's format is not
   PictureScaler scaler;
@@ -199,6 +222,7 @@ struct Screen {
 };
 Screen g_screen;
 uint8_t g_incoming_pixels[kPixelsBytes];
+MachineTime g_incoming_time = 0;
 uint8_t g_incoming_dac[kDacBytes];
 
 bool EightBitLanes(const SDL_PixelFormat* f) {
@@ -289,7 +313,8 @@ void ShowScanOut(uint8_t border, bool display_enabled) {
     g_screen.display_enabled = display_enabled;
     g_screen.have_shown = true;
     RedrawAll();
-    g_timing.Add("frame %lld full", static_cast<long long>(MicrosSinceStart()));
+    g_timing.Add("frame %lld %lld full", static_cast<long long>(MicrosSinceStart()),
+                 static_cast<long long>(MainMicrosOf(g_incoming_time)));
     return;
   }
   // Runs of changed rows, each with the span of columns that changed in it.
@@ -326,15 +351,21 @@ void ShowScanOut(uint8_t border, bool display_enabled) {
     if (g_timing.enabled) rows += " " + std::to_string(run.y0) + "-" + std::to_string(run.y1 - 1);
   }
   SendRects(rects);
-  g_timing.Add("frame %lld%s", static_cast<long long>(MicrosSinceStart()), rows.c_str());
+  g_timing.Add("frame %lld %lld%s", static_cast<long long>(MicrosSinceStart()),
+               static_cast<long long>(MainMicrosOf(g_incoming_time)), rows.c_str());
 }
 
-void TakeScanOut() {
-  g_frame_event_pending.store(false);
+uint64_t g_taken_serial = 0;
+
+// Shows the mailbox's scan-out if it is one not yet taken; false if none was new.
+bool TakeScanOut() {
+  if (g_mailbox_serial.load(std::memory_order_acquire) == g_taken_serial) return false;
   uint8_t border;
   bool enabled;
   {
     std::lock_guard guard(g_mailbox.lock);
+    g_taken_serial = g_mailbox.serial;
+    g_incoming_time = g_mailbox.time;
     std::memcpy(g_incoming_pixels, g_mailbox.pixels, kPixelsBytes);
     std::memcpy(g_incoming_dac, g_mailbox.dac, kDacBytes);
     border = g_mailbox.border;
@@ -345,6 +376,48 @@ void TakeScanOut() {
     g_screen.first_presented = true;
     g_timing.Add("first_frame %lld", static_cast<long long>(MicrosSinceStart()));
   }
+  return true;
+}
+
+// The window thread looks into the mailbox this long after each scan-out's
+// time, and again a few times a millisecond apart if the machine's thread has
+// not got there yet.
+constexpr MachineTime kLookDelay = 300 * kPicosecondsPerMicrosecond;
+constexpr MachineTime kLookRetryDelay = 250 * kPicosecondsPerMicrosecond;
+constexpr int kLookRetries = 8;
+constexpr int64_t kNoLook = std::numeric_limits<int64_t>::max();
+int64_t g_looked_frame = -1;
+int g_look_retries = 0;
+int64_t g_retry_at = 0;
+
+// The last frame of the VGA timeline that started at or before t.
+int64_t FrameAtOrBefore(MachineTime t) {
+  const double frame_ps = static_cast<double>(kDotsPerLine) * kLinesPerFrame * kPicosecondsPerSecond / kDotClockHz;
+  int64_t n = std::max<int64_t>(0, static_cast<int64_t>(static_cast<double>(t) / frame_ps));
+  while (VgaFrameStart(n + 1) <= t) ++n;
+  while (n > 0 && VgaFrameStart(n) > t) --n;
+  return n;
+}
+
+// Takes the scan-out that is due, if any.
+void LookAtScanOuts() {
+  if (!g_screen.window || !g_booted.load(std::memory_order_acquire)) return;
+  const MachineTime now = MachineClockNow();
+  const int64_t due = FrameAtOrBefore(now - kLookDelay);
+  if (due <= g_looked_frame) return;
+  if (!TakeScanOut() && g_look_retries++ < kLookRetries) {
+    g_retry_at = MainMicrosOf(now + kLookRetryDelay);
+    return;
+  }
+  g_looked_frame = due;
+  g_look_retries = 0;
+}
+
+// When to look into the mailbox next (microseconds since main()).
+int64_t NextLookUs() {
+  if (!g_screen.window || !g_booted.load(std::memory_order_acquire)) return kNoLook;
+  if (g_look_retries > 0) return g_retry_at;
+  return MainMicrosOf(VgaFrameStart(g_looked_frame + 1) + kLookDelay);
 }
 
 void OpenWindow() {
@@ -357,11 +430,14 @@ void OpenWindow() {
     return;
   }
   SDL_SetWindowMinimumSize(g_screen.window, kPictureWidth + 2 * kBorderPixels, kPictureHeight + 2 * kBorderPixels);
+  g_screen.event_fd = WindowEventDescriptor(g_screen.window);
   g_screen.surface = nullptr;
   if (EnsureSurface()) {
     SDL_FillRect(g_screen.surface, nullptr, SDL_MapRGB(g_screen.surface->format, 0, 0, 0));
   }
   g_screen.have_shown = false;
+  g_looked_frame = FrameAtOrBefore(MachineClockNow()) - 1;
+  g_look_retries = 0;
   g_timing.Add("window %lld", static_cast<long long>(MicrosSinceStart()));
 }
 
@@ -370,6 +446,7 @@ void CloseWindow() {
   if (g_screen.staging) SDL_FreeSurface(g_screen.staging);
   SDL_DestroyWindow(g_screen.window);
   g_screen.window = nullptr;
+  g_screen.event_fd = -1;
   g_screen.surface = nullptr;
   g_screen.staging = nullptr;
   g_screen.have_shown = false;
@@ -437,7 +514,6 @@ void RequestEnd(int code) {
 bool HandleEvent(const SDL_Event& e) {
   if (e.type == g_user_event) {
     switch (e.user.code) {
-      case kFrameEvent: TakeScanOut(); break;
       case kModeEvent:
         if (reinterpret_cast<intptr_t>(e.user.data1) == kGraphicsMode) {
           OpenWindow();
@@ -477,7 +553,32 @@ bool HandleEvent(const SDL_Event& e) {
   return true;
 }
 
+// Sleeps until the time (microseconds since main()), an event of the window
+// system, or a wake-up from another thread. Returns false once the machine
+// has ended.
+bool SleepUntil(int64_t wake_us) {
+  const int64_t wait_us = wake_us == kNoLook ? -1 : std::max<int64_t>(0, wake_us - MicrosSinceStart());
+  if (g_screen.window && g_screen.event_fd < 0) {
+    SDL_Event event;
+    const int got = wait_us < 0 ? SDL_WaitEvent(&event)
+                                : SDL_WaitEventTimeout(&event, static_cast<int>((wait_us + 999) / 1000));
+    return !got || HandleEvent(event);
+  }
+  pollfd fds[2] = {{g_wake_fd, POLLIN, 0}, {g_screen.event_fd, POLLIN, 0}};
+  const nfds_t count = g_screen.window ? 2 : 1;
+  timespec timeout{wait_us / 1'000'000, (wait_us % 1'000'000) * 1000};
+  ppoll(fds, count, wait_us < 0 ? nullptr : &timeout, nullptr);
+  if (fds[0].revents & POLLIN) {
+    uint64_t count_read;
+    if (read(g_wake_fd, &count_read, sizeof count_read) < 0) {
+      // Already reset by an earlier read.
+    }
+  }
+  return true;
+}
+
 void MachineThread(std::string self_path, HostObserver* observer, RunResult* result) {
+  pthread_setname_np(pthread_self(), "machine");
   MachineConfig config;
   config.clock = ClockKind::Real;
   config.self_path = std::move(self_path);
@@ -561,12 +662,14 @@ int main(int argc, char** argv) {
   // SIGINT and SIGTERM go to one thread that waits for them, so that no
   // handler runs in the middle of the machine or SDL; every later thread
   // inherits the mask.
+  g_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   sigset_t ending;
   sigemptyset(&ending);
   sigaddset(&ending, SIGINT);
   sigaddset(&ending, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   std::thread([ending] {
+    pthread_setname_np(pthread_self(), "signals");
     int signal_number = 0;
     while (sigwait(&ending, &signal_number) == 0) {
       g_signal_exit_code.store(128 + signal_number);
@@ -577,8 +680,16 @@ int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own framebuffer: no renderer, no software OpenGL underneath.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Without a display SDL would fall back to drivers that draw nowhere; and
+  // Wayland cannot be there without a runtime directory (probing it only
+  // prints its own complaint).
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "paddle13: cannot open a display: %s\n", SDL_GetError());
+    const char* display = SDL_getenv("DISPLAY");
+    std::fprintf(stderr, "paddle13: cannot open a display (DISPLAY %s%s): %s\n", display ? "is " : "is not set",
+                 display ? display : "", SDL_GetError());
     return 1;
   }
   g_user_event = SDL_RegisterEvents(1);
@@ -591,22 +702,24 @@ int main(int argc, char** argv) {
 
   bool running = true;
   while (running) {
-    const int64_t next_repeat = g_input.keys.NextRepeatUs();
+    // Present first: the present's round trip to the display can bring input
+    // along, which the drain below must see before the thread sleeps.
+    LookAtScanOuts();
     SDL_Event event;
-    int got;
-    if (next_repeat == Typematic::kNever) {
-      got = SDL_WaitEvent(&event);
-    } else {
-      const int64_t wait_us = std::max<int64_t>(0, next_repeat - MicrosSinceStart());
-      got = SDL_WaitEventTimeout(&event, static_cast<int>((wait_us + 999) / 1000));
-    }
-    while (got && running) {
-      running = HandleEvent(event);
-      got = running && SDL_PollEvent(&event);
+    bool handled = true;
+    while (running && handled) {
+      // SDL pumps the display only on the first poll of a drain; what handling
+      // an event sent to the display may have brought back needs another.
+      handled = false;
+      while (running && SDL_PollEvent(&event)) {
+        running = HandleEvent(event);
+        handled = true;
+      }
     }
     g_input.keys.Poll(MicrosSinceStart(), g_input.bytes);
     g_input.Send();
     if (const int code = g_signal_exit_code.load()) RequestEnd(code);
+    if (running) running = SleepUntil(std::min(NextLookUs(), g_input.keys.NextRepeatUs()));
   }
   machine.join();
 

@@ -129,7 +129,7 @@ if [ "$moving" -le "$before" ]; then
   exit 1
 fi
 echo "ok paddle moved right while Right was held: column $before -> $moving"
-xdotool key Escape
+xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
 finish play 0 program
 read -r tone_ms tone_hz _ < <(checks tone "$work/play.raw")
 python3 - "$tone_ms" "$tone_hz" <<'EOF'

@@ -1,0 +1,8 @@
+#pragma once
+// Where the window system's events arrive, so the host can sleep on that and
+// its own wake-ups together, to the microsecond, without SDL's polling.
+#include <SDL.h>
+
+// The file descriptor of the window's display connection, or -1 when the
+// video driver offers none (the host then waits through SDL).
+int WindowEventDescriptor(SDL_Window* window);
