@@ -4,10 +4,11 @@
 usage: make_seeds.py BMPSUITE_DIR OUT_DIR
 
 OUT_DIR/load_picture gets every BMP of the corpus (when it is there) and
-damaged 4- and 8-bit pictures: cut inside the colour table and inside the
-pixels, pixel data past the end, a file size of 4 GiB, sizes just inside and
-outside the limits, and pictures behind MZ and ELF images. OUT_DIR/image_end
-gets small MZ, PE and ELF files, whole and cut.
+damaged 4- and 8-bit pictures: cut inside the headers, the colour table and
+the pixels, pixel data past the end, a file size of 4 GiB, sizes just inside
+and outside the limits, other depths, compression, hostile widths and offsets,
+and pictures behind MZ and ELF images, sound and hostile. OUT_DIR/image_end
+gets small MZ, PE and ELF files, whole, cut and with hostile fields.
 """
 import pathlib
 import shutil
@@ -113,25 +114,38 @@ def main():
         name = f"pal{bits}-{width}x{height}"
         offset = struct.unpack_from("<I", base, 10)[0]
         seeds[name] = base
+        seeds[name + "-cut-in-header"] = base[:30]
         seeds[name + "-cut-in-colours"] = base[:54 + 10]
         seeds[name + "-cut-in-pixels"] = base[:offset + (len(base) - offset) // 2]
         seeds[name + "-pixels-past-end"] = patched(base, 10, "<I", len(base) + 100)
+        seeds[name + "-pixels-and-size-past-end"] = patched(seeds[name + "-pixels-past-end"], 2, "<I",
+                                                            len(base) + 100 + 64000)
+        seeds[name + "-cut-in-pixels-size-4gib"] = patched(seeds[name + "-cut-in-pixels"], 2, "<I", 0xFFFFFFFF)
         seeds[name + "-size-4gib"] = patched(base, 2, "<I", 0xFFFFFFFF)
         seeds[name + "-size-65535"] = patched(base, 2, "<I", offset + 65535)
         seeds[name + "-size-65536"] = patched(base, 2, "<I", offset + 65536)
         seeds[name + "-size-negative"] = patched(base, 2, "<I", offset - 1)
         seeds[name + "-offset-below-header"] = patched(base, 10, "<I", 20)
         seeds[name + "-offset-300-colours"] = patched(base, 10, "<I", 54 + 4 * 300)
+        seeds[name + "-offset-0"] = patched(base, 10, "<I", 0)
+        seeds[name + "-negative-width"] = patched(base, 18, "<i", -width)
+        seeds[name + "-huge-width"] = patched(base, 18, "<i", 0x7FFFFFFF)
+        seeds[name + "-compressed"] = patched(base, 30, "<I", 2 if bits == 4 else 1)
         seeds[name + "-wide"] = patched(base, 18, "<i", 4000)
         seeds[name + "-tall"] = patched(base, 22, "<i", 0x7FFFFFFF)
         seeds[name + "-topdown"] = patched(base, 22, "<i", -height)
-        seeds[name + "-bits-1"] = patched(base, 28, "<H", 1)
+        for other in (1, 16, 24, 32):
+            seeds[name + f"-bits-{other}"] = patched(base, 28, "<H", other)
     pal8 = seeds["pal8-127x64"]
     seeds["mz-22-160-pal8"] = mz(22, 160, 10912, pal8)
     seeds["mz-22-0-pal8"] = mz(22, 0, 11264, pal8)
     seeds["elf64-pal8"] = elf(True, False, pal8)
     seeds["elf32-pal4"] = elf(False, False, seeds["pal4-127x64"])
     seeds["pe-pal8"] = pe(pal8)
+    seeds["mz-past-eof-pal8"] = mz(0xFFFF, 0, 64, pal8)
+    seeds["elf64-sections-past-eof-pal8"] = patched(elf(True, False), 0x28, "<Q", 0x10000000) + pal8
+    seeds["elf64-section-offset-past-eof-pal8"] = patched(elf(True, False), 0x200 + 64 + 24, "<Q", 0x100000) + pal8
+    seeds["elf64-bss-huge-pal8"] = patched(elf(True, False), 0x200 + 128 + 32, "<Q", 2**64 - 1) + pal8
     for name, data in seeds.items():
         (loads / f"{name}.bmp").write_bytes(data)
 
@@ -147,6 +161,19 @@ def main():
         "elf32-be": elf(False, True),
         "elf64-cut-in-sections": elf(True, False)[:0x200 + 100],
         "elf64-extended-count": patched(elf(True, False), 0x3C, "<H", 0),
+        "elf64-extended-count-huge": patched(patched(elf(True, False), 0x3C, "<H", 0), 0x200 + 32, "<Q",
+                                             2**64 - 1),
+        "elf64-program-count-in-section-0": patched(elf(True, False), 0x38, "<H", 0xFFFF),
+        "elf64-sections-past-eof": patched(elf(True, False), 0x28, "<Q", 0x10000000),
+        "elf64-section-count-huge": patched(elf(True, False), 0x3C, "<H", 0xFFFF),
+        "elf64-section-entry-short": patched(elf(True, False), 0x3A, "<H", 10),
+        "elf64-section-end-wraps": patched(elf(True, False), 0x200 + 64 + 24, "<Q", 2**64 - 16),
+        "elf64-program-size-huge": patched(elf(True, False), 64 + 32, "<Q", 2**64 - 1),
+        "elf32-program-past-eof": patched(elf(False, False), 0x1C, "<I", 0xFFFFFF00),
+        "mz-past-eof": mz(0xFFFF, 0, 64),
+        "mz-no-pages": mz(0, 100, 64),
+        "pe-sections-past-eof": patched(pe(), 0x98 + 0xE0 + 20, "<I", 0xFFFFFF00),
+        "pe-many-sections": patched(pe(), 0x86, "<H", 0xFFFF),
     }
     for name, data in images.items():
         (ends / name).write_bytes(data)

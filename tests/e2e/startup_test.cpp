@@ -98,6 +98,7 @@ TEST(Usage, BadArgumentsAndBadScriptLinesExitWithTwoBeforeRunning) {
       {{"--until", "soon"}, "--until"},
       {{"--hold", "Nothing"}, "--hold"},
       {{"--png", "100"}, "--png"},
+      {{"--memory-report", "0"}, "--memory-report"},
       {{"--keys", dir + "/missing.keys"}, dir + "/missing.keys"},
       {{"--keys", dir + "/bad.keys"}, dir + "/bad.keys:3: unknown key 'Spacebar'"},
   };
