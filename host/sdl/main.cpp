@@ -1,6 +1,8 @@
 // paddle13: the game in a window. The virtual PC runs the program on the real
-// clock in a thread of its own; this thread owns the window, the input and the
-// audio device, and is only ever woken by the machine, never the other way.
+// clock in a thread of its own; the main thread owns the window, the input and
+// the audio device. The machine never waits for the window: it leaves each
+// scan-out in a mailbox, which the window thread looks into on the VGA
+// timeline.
 #include <SDL.h>
 #include <poll.h>
 #include <pthread.h>

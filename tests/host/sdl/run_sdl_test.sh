@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real paddle13 in a real X server: plays (a key ends the credits' pause,
 # Right moves the paddle, Esc ends), is closed by the window manager's close
-# message, and is stopped by SIGTERM; each run leaves its exit record.
+# message, and is stopped by SIGTERM while it plays without an audio device;
+# each run leaves its exit record. Without a display it says so and ends.
 #   run_sdl_test.sh PADDLE13 WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
 set -euo pipefail
@@ -19,18 +20,27 @@ if [ -n "$missing" ]; then
   exit 77
 fi
 
-rm -rf "$work"
-mkdir -p "$work"
+# SDL's and the X libraries' own allocations kept to the end of the process.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 
 if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
+  rm -rf "$work"
+  mkdir -p "$work"
+  code=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$paddle13" >"$work/nodisplay.out" 2>"$work/nodisplay.err" || code=$?
+  if [ "$code" -ne 1 ] || [ "$(wc -l <"$work/nodisplay.err")" -ne 1 ] ||
+     ! grep -q '^paddle13: cannot open a display' "$work/nodisplay.err"; then
+    echo "FAIL no display: exit code $code, stderr:"
+    cat "$work/nodisplay.err"
+    exit 1
+  fi
+  echo "ok no display: exit code 1, $(cat "$work/nodisplay.err")"
   export PADDLE13_SDL_TEST_INNER=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$paddle13" "$work"
 fi
 
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=disk
-# SDL's and the X libraries' own allocations kept to the end of the process.
-export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 screen_w=1280
 screen_h=1024
 checks() { python3 "$here/sdl_checks.py" "$@"; }
@@ -146,10 +156,16 @@ into_play close
 checks close "$window"
 finish close 0 host
 
-# 3. SIGTERM during play.
-start term
+# 3. SIGTERM during play, with no audio device to play on.
+SDL_AUDIODRIVER=no-such-device start term
 into_play term
 kill -TERM "$pid"
 finish term 143 host
+if [ "$(grep -c '^paddle13: no audio' "$work/term.err")" -ne 1 ]; then
+  echo "FAIL term: no single warning about the missing audio device:"
+  cat "$work/term.err"
+  exit 1
+fi
+echo "ok term: played without sound after: $(grep '^paddle13: no audio' "$work/term.err")"
 
 echo "all SDL window checks passed"
