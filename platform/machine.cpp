@@ -329,20 +329,23 @@ void MachineInterruptPoint(MachineTime cost) {
   }
 }
 
-void MachineWaitForNextEvent() {
+MachineTime MachineWaitForNextEvent(MachineTime wake_by) {
   TakeInbox();
-  MachineTime next = NextEventTime();
+  MachineTime target = std::min(NextEventTime(), wake_by);
   if (g.config.clock == ClockKind::Virtual) {
-    if (next == kNever) {
+    if (target == kNever) {
       std::fputs("paddle13: the machine waits for an event that can never come\n", stderr);
       std::abort();
     }
-    RunEventsUntil(std::max(next, g.now));
-    return;
+    target = std::max(target, g.now);
+    RunEventsUntil(target);
+    g.now = std::max(g.now, target);
+    return target;
   }
-  if (next > MachineNow()) SleepUntil(next);
+  if (target > MachineNow()) SleepUntil(target);
   TakeInbox();
   RunEventsUntil(MachineNow());
+  return std::min(target, MachineNow());
 }
 
 void MachineWaitUntil(MachineTime t) {

@@ -3,6 +3,7 @@
 // interrupt flag and vector table, and the points at which interrupts reach
 // the program. Hosts boot and run the machine; the program only waits on it.
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <span>
 #include <string>
@@ -114,9 +115,12 @@ uint64_t MachineProgramInterrupts(int irq);
 // processed and enabled interrupts delivered. The cost is the time the access
 // takes on the bus (0 for calls that take no time of their own).
 void MachineInterruptPoint(MachineTime cost = 0);
-// The program is polling something that only a device event can change:
-// move on to the next event (virtual clock) or sleep until it (real clock).
-void MachineWaitForNextEvent();
+// The program is polling something that only a device event (or, for a
+// status that follows a timeline, the time wake_by) can change: move on to
+// the next of the two (virtual clock) or sleep until it (real clock). Returns
+// the time the wait was for, which a late wake-up on the real clock has passed.
+inline constexpr MachineTime kNoDeadline = INT64_MAX;
+MachineTime MachineWaitForNextEvent(MachineTime wake_by = kNoDeadline);
 // Moves machine time forward to t, processing events on the way (Delay).
 void MachineWaitUntil(MachineTime t);
 

@@ -29,12 +29,17 @@ bool IsStatusPort(uint16_t port) {
 
 uint8_t inb(uint16_t port) {
   MachineInterruptPoint(kPortAccessTime);
-  uint8_t value = DeviceRead(port);
+  const bool vga = port == kInputStatus1;
+  MachineTime sampled = MachineNow();
+  uint8_t value = vga ? VgaReadStatusAt(sampled) : DeviceRead(port);
   // Reading the same value from the same port again is a poll: nothing but a
-  // device event can change it, so wait for that instead of spinning.
+  // device event (or, for the VGA status, its timeline) can change it, so wait
+  // for that instead of spinning. The value is read as of the moment waited
+  // for, as a CPU spinning on the port would have seen it even when the host
+  // wakes up late.
   while (IsStatusPort(port) && MachineRepeatsLastRead(port, value)) {
-    MachineWaitForNextEvent();
-    uint8_t again = DeviceRead(port);
+    sampled = MachineWaitForNextEvent(vga ? VgaNextRetraceEdge(sampled) : kNoDeadline);
+    uint8_t again = vga ? VgaReadStatusAt(sampled) : DeviceRead(port);
     if (again != value || !MachineRepeatsLastRead(port, value)) {
       value = again;
       break;

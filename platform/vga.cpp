@@ -41,20 +41,15 @@ MachineTime LineTime(int64_t frame, int line) {
   return DotTime(frame * kDotsPerFrame + int64_t{line} * kDotsPerLine);
 }
 
-// The next timeline event after t: retrace start, retrace end, or the end of
-// the vertical blank at the next frame's first line, where the scan-out is taken.
-MachineTime NextEdgeAfter(MachineTime t) {
+// The display starts at each frame's first line: there the picture of the
+// refresh is taken, once the vertical blank has ended.
+MachineTime NextScanOutAfter(MachineTime t) {
   int64_t frame = DotAt(t) / kDotsPerFrame;
-  for (int64_t f = frame; f <= frame + 1; ++f) {
-    for (int line : {kRetraceStartLine, kRetraceEndLine, kLinesPerFrame}) {
-      MachineTime edge = LineTime(f, line);
-      if (edge > t) return edge;
-    }
-  }
-  return LineTime(frame + 2, 0);
+  MachineTime start = LineTime(frame, 0);
+  return start > t ? start : LineTime(frame + 1, 0);
 }
 
-void ScheduleNext(MachineTime after) { MachineScheduleDevice(EventSource::Vga, NextEdgeAfter(after)); }
+void ScheduleNext(MachineTime after) { MachineScheduleDevice(EventSource::Vga, NextScanOutAfter(after)); }
 
 }  // namespace
 
@@ -75,11 +70,26 @@ uint8_t VgaStatusAt(MachineTime t) {
   return status;
 }
 
+MachineTime VgaNextRetraceEdge(MachineTime t) {
+  int64_t frame = DotAt(t) / kDotsPerFrame;
+  for (int64_t f = frame; f <= frame + 1; ++f) {
+    for (int line : {kRetraceStartLine, kRetraceEndLine}) {
+      MachineTime edge = LineTime(f, line);
+      if (edge > t) return edge;
+    }
+  }
+  return LineTime(frame + 2, kRetraceStartLine);
+}
+
+uint8_t VgaReadStatusAt(MachineTime t) {
+  g_vga.attribute_data_next = false;
+  return VgaStatusAt(t);
+}
+
 uint8_t VgaRead(uint16_t port) {
   switch (port) {
     case kInputStatus1:
-      g_vga.attribute_data_next = false;
-      return VgaStatusAt(MachineNow());
+      return VgaReadStatusAt(MachineNow());
     case kDacData: {
       uint8_t value = g_vga.dac[g_vga.dac_read_index * 3 + g_vga.dac_read_component];
       if (++g_vga.dac_read_component == 3) {
@@ -132,7 +142,7 @@ void VgaWrite(uint16_t port, uint8_t value) {
 }
 
 void VgaEvent(MachineTime now) {
-  if (DotAt(now) % kDotsPerFrame == 0 && g_vga.mode == 0x13) {
+  if (g_vga.mode == 0x13) {
     if (MachineObserver* o = MachineObserverOrNull()) {
       ScanOut scan{PhysicalMemory() + kVideoLinear, g_vga.dac, g_vga.attribute[kOverscanRegister],
                    g_vga.palette_address_source};

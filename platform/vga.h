@@ -29,7 +29,7 @@ inline constexpr int kRetraceEndLine = 414;
 void VgaReset();
 uint8_t VgaRead(uint16_t port);
 void VgaWrite(uint16_t port, uint8_t value);
-// The schedule reached the VGA's next timeline event.
+// The schedule reached the VGA's next scan-out.
 void VgaEvent(MachineTime now);
 // The firmware's mode set: the adapter's side of it.
 void VgaSetMode(uint8_t mode);
@@ -45,3 +45,7 @@ bool VgaDisplayEnabled();
 MachineTime VgaFrameStart(int64_t frame);
 // The status register's value at a time.
 uint8_t VgaStatusAt(MachineTime t);
+// Reads the status register as of a time a poll waited for (resets the 3C0h flip-flop).
+uint8_t VgaReadStatusAt(MachineTime t);
+// The next retrace start or end after a time: when a poll of the status can see a change.
+MachineTime VgaNextRetraceEdge(MachineTime t);
