@@ -4,7 +4,7 @@ set -eu
 packages="build-essential cmake pkg-config git
   libsdl2-dev libpng-dev libgif-dev libdeflate-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick x11-apps sox"
+  xvfb xauth xdotool imagemagick x11-apps sox python3"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
