@@ -75,17 +75,22 @@ KeyBytes Bytes(std::initializer_list<uint8_t> list) {
 
 }  // namespace
 
+KeyCodes Set1KeyCodes(uint8_t code, bool grey) {
+  const uint8_t release = static_cast<uint8_t>(code | kRelease);
+  if (grey) return KeyCodes{Bytes({kPrefixE0, code}), Bytes({kPrefixE0, release})};
+  return KeyCodes{Bytes({code}), Bytes({release})};
+}
+
+KeyCodes PauseKeyCodes() {
+  KeyCodes codes;
+  for (uint8_t b : kPauseBytes) codes.make.bytes[codes.make.length++] = b;
+  return codes;
+}
+
 std::optional<KeyCodes> KeyCodesByName(std::string_view name) {
-  if (SameName(name, kPauseName)) {
-    KeyCodes codes;
-    for (uint8_t b : kPauseBytes) codes.make.bytes[codes.make.length++] = b;
-    return codes;
-  }
+  if (SameName(name, kPauseName)) return PauseKeyCodes();
   for (const NamedKey& key : kKeys) {
-    if (!SameName(name, key.name)) continue;
-    const uint8_t release = static_cast<uint8_t>(key.code | kRelease);
-    if (key.grey) return KeyCodes{Bytes({kPrefixE0, key.code}), Bytes({kPrefixE0, release})};
-    return KeyCodes{Bytes({key.code}), Bytes({release})};
+    if (SameName(name, key.name)) return Set1KeyCodes(key.code, key.grey);
   }
   return std::nullopt;
 }

@@ -20,6 +20,12 @@ struct KeyCodes {
   KeyBytes release;
 };
 
+// The codes of a key with a set-1 code of its own, behind E0h for the grey
+// keys (the cursor block, right Ctrl and Alt, the keypad's Enter and /).
+KeyCodes Set1KeyCodes(uint8_t code, bool grey);
+// Pause: Ctrl and NumLock behind E1h, make and break at once, nothing on release.
+KeyCodes PauseKeyCodes();
+
 // The codes of a named key, the name taken without regard to case.
 std::optional<KeyCodes> KeyCodesByName(std::string_view name);
 // Every key name, in the spelling the table uses.

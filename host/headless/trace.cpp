@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "game/game_state.h"
+#include "host/common/machine_end.h"
 #include "platform/firmware.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -56,19 +57,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-const char* WhoseVector(uint8_t number, InterruptHandler firmware) {
-  return MachineVector(number) == firmware ? "\"firmware\"" : "\"program\"";
-}
-
-const char* EndedByName(EndedBy e) {
-  switch (e) {
-    case EndedBy::Program: return "\"program\"";
-    case EndedBy::Host: return "\"host\"";
-    case EndedBy::Reset: return "\"reset\"";
-  }
-  return "\"program\"";
 }
 
 // The keystrokes waiting in the firmware's buffer, oldest first, as scan
@@ -178,17 +166,15 @@ void TraceWriter::OnConsoleLine(MachineTime t, std::string_view text) {
 bool TraceWriter::Finish(const RunResult& result) {
   if (!file_) return true;
   if (tone_on_) OnSpeaker(result.end_time, false, tone_divisor_);
-  uint32_t divisor = PitDivisor(0);
-  if (divisor == 0) divisor = kDivisorZero;
+  const auto quoted = [](const char* word) { return std::string("\"") + word + "\""; };
   Write("{\"t\":" + FormatMilliseconds(result.end_time) + ",\"ev\":\"exit\",\"code\":" +
         std::to_string(result.exit_code) + ",\"video_mode\":" + std::to_string(VgaMode()) +
-        ",\"pit_divisor\":" + std::to_string(divisor) +
-        ",\"vector08\":" + WhoseVector(0x08, BiosTimerHandler) +
-        ",\"vector09\":" + WhoseVector(0x09, BiosKeyboardHandler) +
+        ",\"pit_divisor\":" + std::to_string(PitCountedDivisor()) +
+        ",\"vector08\":" + quoted(VectorOwner(0x08)) + ",\"vector09\":" + quoted(VectorOwner(0x09)) +
         ",\"ticks\":" + std::to_string(MachineProgramInterrupts(0)) +
         ",\"bios_ticks\":" + std::to_string(MemL(kBiosDataSegment, kTimerCount)) +
         ",\"irq0\":" + std::to_string(PitIrqCount()) + ",\"key_buffer\":" + KeyBufferJson() +
-        ",\"ended_by\":" + EndedByName(result.ended_by) + "}");
+        ",\"ended_by\":" + quoted(EndedByName(result.ended_by)) + "}");
   const bool ok = std::ferror(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;

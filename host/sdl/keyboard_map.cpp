@@ -7,7 +7,6 @@
 namespace {
 
 constexpr uint8_t kExtendedPrefix = 0xE0;
-constexpr uint8_t kBreakBit = 0x80;
 
 // A set-1 make code and whether the key is one of the enhanced keyboard's
 // additions, which send E0h first.
@@ -84,14 +83,12 @@ ScanBytes Bytes(std::initializer_list<uint8_t> list) {
 }  // namespace
 
 ScanBytes MakeBytes(int scancode) {
-  // Pause is the one key without a code of its own: it sends Ctrl and
-  // NumLock behind E1h, make and break together, at once.
-  if (scancode == SDL_SCANCODE_PAUSE) return Bytes({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5});
+  if (scancode == SDL_SCANCODE_PAUSE) return PauseKeyCodes().make;
   // Print Screen announces itself with a fake left Shift.
   if (scancode == SDL_SCANCODE_PRINTSCREEN) return Bytes({kExtendedPrefix, 0x2A, kExtendedPrefix, 0x37});
   const Set1 key = Lookup(scancode);
   if (key.code == 0) return {};
-  return key.extended ? Bytes({kExtendedPrefix, key.code}) : Bytes({key.code});
+  return Set1KeyCodes(key.code, key.extended).make;
 }
 
 ScanBytes BreakBytes(int scancode) {
@@ -99,8 +96,7 @@ ScanBytes BreakBytes(int scancode) {
   if (scancode == SDL_SCANCODE_PRINTSCREEN) return Bytes({kExtendedPrefix, 0xB7, kExtendedPrefix, 0xAA});
   const Set1 key = Lookup(scancode);
   if (key.code == 0) return {};
-  const uint8_t code = static_cast<uint8_t>(key.code | kBreakBit);
-  return key.extended ? Bytes({kExtendedPrefix, code}) : Bytes({code});
+  return Set1KeyCodes(key.code, key.extended).release;
 }
 
 bool KeyRepeats(int scancode) { return scancode != SDL_SCANCODE_PAUSE; }

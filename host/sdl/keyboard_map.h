@@ -8,13 +8,9 @@
 #include <span>
 #include <vector>
 
-// A short run of keyboard bytes; the longest, Pause, has six.
-struct ScanBytes {
-  uint8_t length = 0;
-  uint8_t bytes[6] = {};
+#include "host/common/keys.h"
 
-  std::span<const uint8_t> View() const { return {bytes, length}; }
-};
+using ScanBytes = KeyBytes;
 
 // What a key sends going down; empty for a key a PC keyboard does not have.
 ScanBytes MakeBytes(int scancode);

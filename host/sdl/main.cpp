@@ -29,6 +29,7 @@
 
 #include "game/startup.h"
 #include "host/common/speaker_audio.h"
+#include "host/common/machine_end.h"
 #include "host/sdl/keyboard_map.h"
 #include "host/sdl/picture_scaler.h"
 #include "host/sdl/window_events.h"
@@ -593,15 +594,6 @@ void MachineThread(std::string self_path, HostObserver* observer, RunResult* res
   PushUserEvent(kEndedEvent);
 }
 
-const char* EndedByName(EndedBy e) {
-  switch (e) {
-    case EndedBy::Program: return "program";
-    case EndedBy::Host: return "host";
-    case EndedBy::Reset: return "reset";
-  }
-  return "?";
-}
-
 // The machine's state at the end, for the tests that end it every way.
 void WriteExitReport(const char* path, const RunResult& result) {
   FILE* f = std::fopen(path, "w");
@@ -609,13 +601,9 @@ void WriteExitReport(const char* path, const RunResult& result) {
     std::fprintf(stderr, "paddle13: cannot write %s\n", path);
     return;
   }
-  const uint32_t divisor = PitDivisor(0) == 0 ? 65536u : PitDivisor(0);
-  auto vector_owner = [](uint8_t number, InterruptHandler firmware) {
-    return MachineVector(number) == firmware ? "firmware" : "program";
-  };
   std::fprintf(f, "exit_code=%d ended_by=%s video_mode=%02X pit_divisor=%u vector08=%s vector09=%s\n",
-               result.exit_code, EndedByName(result.ended_by), VgaMode(), divisor,
-               vector_owner(0x08, &BiosTimerHandler), vector_owner(0x09, &BiosKeyboardHandler));
+               result.exit_code, EndedByName(result.ended_by), VgaMode(), PitCountedDivisor(),
+               VectorOwner(0x08), VectorOwner(0x09));
   std::fclose(f);
 }
 
