@@ -168,4 +168,10 @@ if [ "$(grep -c '^paddle13: no audio' "$work/term.err")" -ne 1 ]; then
 fi
 echo "ok term: played without sound after: $(grep '^paddle13: no audio' "$work/term.err")"
 
+# 4. SIGINT while the credits wait for a key: the timer already runs, and comes back.
+start int
+sleep 1.5
+kill -INT "$pid"
+finish int 130 host
+
 echo "all SDL window checks passed"
