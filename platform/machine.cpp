@@ -160,6 +160,24 @@ void RunEventsUntil(MachineTime limit) {
   }
 }
 
+// Real clock, about to sleep: a scan-out due before any other event, before
+// the host hands anything in and before the sleep's own deadline finds the
+// screen as it is now, since only the program (asleep until then) changes it.
+// Taking it now saves a wake-up of its own, 70 a second.
+void TakeQuietScanOuts(MachineTime deadline) {
+  constexpr int kVga = static_cast<int>(EventSource::Vga);
+  for (;;) {
+    MachineTime scan_out = g.device_events[kVga];
+    if (scan_out >= deadline || g_inbox_pending.load()) return;
+    for (int i = 0; i < kSources; ++i) {
+      if (i != kVga && g.device_events[i] <= scan_out) return;
+    }
+    if (!g.host_calls.empty() && g.host_calls.front().when <= scan_out) return;
+    g.device_events[kVga] = kNever;
+    VgaEvent(scan_out);
+  }
+}
+
 void SleepUntil(MachineTime when) {
   std::unique_lock lock(g_inbox_mutex);
   if (when == kNever) {
@@ -342,7 +360,11 @@ MachineTime MachineWaitForNextEvent(MachineTime wake_by) {
     g.now = std::max(g.now, target);
     return target;
   }
-  if (target > MachineNow()) SleepUntil(target);
+  if (target > MachineNow()) {
+    TakeQuietScanOuts(wake_by);
+    target = std::min(NextEventTime(), wake_by);
+    SleepUntil(target);
+  }
   TakeInbox();
   RunEventsUntil(MachineNow());
   return std::min(target, MachineNow());
@@ -360,6 +382,7 @@ void MachineWaitUntil(MachineTime t) {
     TakeInbox();
     RunEventsUntil(MachineNow());
     if (MachineNow() >= t) return;
+    TakeQuietScanOuts(t);
     SleepUntil(std::min(t, NextEventTime()));
   }
 }
