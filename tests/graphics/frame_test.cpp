@@ -11,6 +11,8 @@
 #include "platform/ports.h"
 #include "platform/vga.h"
 
+#include "tests/graphics/expect_frame.h"
+
 namespace {
 
 constexpr int kKeep = -1;  // a cell that must keep the background
@@ -45,14 +47,7 @@ class FrameTest : public ::testing::Test {
     for (const Cell& c : cells) {
       if (c.colour != kKeep) expected.Pixels[c.y * kScreenWidth + c.x] = static_cast<uint8_t>(c.colour);
     }
-    int wrong = 0;
-    for (int i = 0; i < kFrameBytes && wrong < 5; ++i) {
-      if (g_back.Pixels[i] != expected.Pixels[i]) {
-        ++wrong;
-        ADD_FAILURE() << what << ": pixel (" << i % kScreenWidth << ", " << i / kScreenWidth << ") is "
-                      << int{g_back.Pixels[i]} << ", expected " << int{expected.Pixels[i]};
-      }
-    }
+    ExpectFrameEquals(g_back, expected, what);
   }
 };
 

@@ -9,6 +9,8 @@
 #include "graphics/text.h"
 #include "platform/machine.h"
 
+#include "tests/graphics/expect_frame.h"
+
 namespace {
 
 // A font of a few glyphs whose every row is known.
@@ -47,14 +49,7 @@ class TextTest : public ::testing::Test {
             static_cast<uint8_t>(colour);
       }
     }
-    int wrong = 0;
-    for (int i = 0; i < kFrameBytes && wrong < 5; ++i) {
-      if (g_back.Pixels[i] != expected.Pixels[i]) {
-        ++wrong;
-        ADD_FAILURE() << what << ": pixel (" << i % kScreenWidth << ", " << i / kScreenWidth << ") is "
-                      << int{g_back.Pixels[i]} << ", expected " << int{expected.Pixels[i]};
-      }
-    }
+    ExpectFrameEquals(g_back, expected, what);
   }
 };
 
