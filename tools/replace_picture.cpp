@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "picture/executable_image.h"
+#include "tools/picture_check.h"
 
 namespace {
 
@@ -29,85 +30,12 @@ constexpr const char* kTool = "paddle13-picture";
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
 
-constexpr size_t kHeaderBytes = 54;
-constexpr uint32_t kInfoHeaderBytes = 40;
-constexpr int32_t kMaxWidth = 320;
-constexpr int32_t kMaxHeight = 200;
-constexpr uint32_t kMaxColours = 256;
-// The game reads the pixel data in one block read of at most 65,535 bytes.
-constexpr uint64_t kMaxPixelDataBytes = 65535;
-
-uint32_t Get16(const Bytes& b, size_t at) { return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8; }
-uint32_t Get32(const Bytes& b, size_t at) { return Get16(b, at) | Get16(b, at + 2) << 16; }
-
 std::optional<Bytes> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
-}
-
-// Why the game would not draw this picture as it stands, or an empty string.
-std::string PictureProblem(const Bytes& b) {
-  if (b.size() < kHeaderBytes) return "too short for a BMP header";
-  if (b[0] != 'B' || b[1] != 'M') return "not a BMP file";
-  const uint32_t file_size = Get32(b, 2);
-  const uint32_t pixel_offset = Get32(b, 10);
-  const uint32_t info_size = Get32(b, 14);
-  const int32_t width = static_cast<int32_t>(Get32(b, 18));
-  const int32_t height = static_cast<int32_t>(Get32(b, 22));
-  const uint32_t bits = Get16(b, 28);
-  const uint32_t compression = Get32(b, 30);
-  const uint32_t colours_used = Get32(b, 46);
-  if (file_size != b.size()) {
-    return "its header gives a size of " + std::to_string(file_size) + " bytes, the file has " +
-           std::to_string(b.size());
-  }
-  if (info_size != kInfoHeaderBytes) {
-    return "information header of " + std::to_string(info_size) +
-           " bytes; the game reads only the 40-byte one";
-  }
-  if (bits != 4 && bits != 8) return std::to_string(bits) + " bits a pixel; the game draws 4 or 8";
-  if (compression != 0) return "compressed; the game draws only uncompressed pixels";
-  if (width < 1 || width > kMaxWidth || height < 1 || height > kMaxHeight) {
-    return std::to_string(width) + " x " + std::to_string(height) +
-           " pixels; the game draws 1 to 320 by 1 to 200, stored bottom row first";
-  }
-  if (pixel_offset < kHeaderBytes || (pixel_offset - kHeaderBytes) % 4 != 0 ||
-      pixel_offset > b.size()) {
-    return "pixel data offset " + std::to_string(pixel_offset) +
-           " does not follow a whole colour table inside the file";
-  }
-  const uint32_t colours = (pixel_offset - static_cast<uint32_t>(kHeaderBytes)) / 4;
-  if (colours < 1 || colours > kMaxColours) {
-    return "colour table of " + std::to_string(colours) + " entries; the game takes 1 to 256";
-  }
-  if (colours_used != 0 && colours_used != colours) {
-    return "colours-used field says " + std::to_string(colours_used) + ", the table holds " +
-           std::to_string(colours);
-  }
-  const uint64_t row_bytes = bits == 4 ? (uint64_t(width) + 1) / 2 : uint64_t(width);
-  const uint64_t stride = (row_bytes + 3) / 4 * 4;
-  const uint64_t pixel_bytes = b.size() - pixel_offset;
-  if (stride * uint64_t(height) > pixel_bytes) {
-    return "pixel rows need " + std::to_string(stride * uint64_t(height)) + " bytes, the file holds " +
-           std::to_string(pixel_bytes);
-  }
-  if (pixel_bytes > kMaxPixelDataBytes) {
-    return "pixel data of " + std::to_string(pixel_bytes) + " bytes; the game reads at most 65535";
-  }
-  for (int32_t k = 0; k < height; ++k) {
-    for (int32_t x = 0; x < width; ++x) {
-      const uint8_t byte = b[pixel_offset + uint64_t(k) * stride + uint64_t(bits == 4 ? x / 2 : x)];
-      const uint32_t value = bits == 4 ? (x % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte;
-      if (value >= colours) {
-        return "pixel (" + std::to_string(x) + ", " + std::to_string(height - 1 - k) + ") has colour " +
-               std::to_string(value) + ", beyond its " + std::to_string(colours) + "-entry colour table";
-      }
-    }
-  }
-  return {};
 }
 
 bool ReadBytes(void* source, uint64_t offset, void* buffer, uint32_t count) {
