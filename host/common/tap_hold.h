@@ -1,0 +1,44 @@
+#pragma once
+// Taps the program can see: the program reads held keys on its 100 Hz tick, so
+// a key let go within a tick of its press could come and go unseen. A release
+// reaches the machine no sooner than two ticks after its press; longer presses
+// pass unchanged. Hosts name keys by their own numbers (scancodes, key codes).
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/machine.h"
+
+// A key going down or up, and the machine time at which the machine gets it.
+struct KeyChange {
+  uint32_t key;
+  bool down;
+  MachineTime when;
+};
+
+class TapHold {
+ public:
+  static constexpr MachineTime kMinimumHold = 20 * kPicosecondsPerMillisecond;
+
+  // The host saw the key go down, or come up, at machine time t. Times must
+  // not decrease.
+  void Press(uint32_t key, MachineTime t);
+  void Release(uint32_t key, MachineTime t);
+
+  // When the earliest change not yet taken is due; kNoDeadline when none.
+  MachineTime NextDue() const;
+  // Appends the changes due by t, in the order they reach the machine.
+  void TakeDue(MachineTime t, std::vector<KeyChange>& out);
+
+ private:
+  struct KeyState {
+    bool down = false;             // as the last change queued for it leaves it
+    MachineTime pressed_at = 0;    // when that change's press reaches the machine
+    MachineTime last_due = 0;      // when its latest queued change does
+  };
+
+  void Insert(uint32_t key, bool down, MachineTime when);
+
+  std::unordered_map<uint32_t, KeyState> keys_;
+  std::vector<KeyChange> pending_;  // in due order, ties in the order queued
+};
