@@ -454,6 +454,44 @@ void PaintPine(Canvas& c, float cx, float baseY, float height, uint32_t seed) {
   }
 }
 
+// A rowing boat drawn up on the beach, its stern off the left edge. Its pale
+// topsides catch the moon, so the number painted on them in dark paint stands
+// out; the score is written there.
+void PaintBoat(Canvas& c) {
+  constexpr float kBow = 66.0f;
+  for (int y = 178; y < kHeight; ++y) {
+    const float fy = static_cast<float>(y);
+    const float stem = kBow - 0.06f * (fy - 182.0f) * (fy - 182.0f);
+    // The boat's shadow on the sand, thrown away from the moon.
+    for (int x = static_cast<int>(stem); x < static_cast<int>(stem) + 8 && y > 186; ++x) {
+      const float fall = Clamp01((static_cast<float>(x) - stem) / 8.0f);
+      c.at(x, y) = c.at(x, y) * (0.55f + 0.45f * fall);
+    }
+    for (int x = 0; static_cast<float>(x) < stem + 1.0f; ++x) {
+      const float fx = static_cast<float>(x);
+      const float t = SmoothStep(10.0f, kBow, fx);
+      const float sheer = 186.0f - 4.5f * t * t;
+      const float below = fy + 1.0f - sheer;
+      if (below <= 0.0f) continue;
+      const float cover = Clamp01(stem + 1.0f - fx) * Clamp01(below);
+      Rgb col;
+      if (below < 2.5f) {
+        col = Rgb{62, 54, 50} + Rgb{40, 36, 32} * Clamp01(1.6f - below);
+      } else if (fx > stem - 1.5f) {
+        col = Rgb{70, 62, 58};  // the stem post
+      } else {
+        const float tuck = 1.0f - 0.2f * SmoothStep(192.0f, 200.0f, fy);
+        const float weather = 0.94f + 0.1f * Fbm2(fx / 3.0f, fy / 1.5f, 951, 3);
+        const float moonward = 0.92f + 0.1f * t;
+        col = Rgb{150, 156, 164} * (tuck * weather * moonward);
+        // Each plank laps over the one below and shades a thin line on it.
+        if (std::fmod(below - 2.5f, 4.0f) >= 3.0f) col = col * 0.84f;
+      }
+      c.at(x, y) = Mix(c.at(x, y), col, cover);
+    }
+  }
+}
+
 Canvas Paint() {
   Canvas c;
   PaintSky(c);
@@ -472,6 +510,7 @@ Canvas Paint() {
   PaintPine(c, 8.0f, 188.0f, 104.0f, 801);
   PaintPine(c, 26.0f, 186.0f, 70.0f, 803);
   PaintPine(c, 308.0f, 190.0f, 92.0f, 805);
+  PaintBoat(c);
   return c;
 }
 
