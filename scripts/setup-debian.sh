@@ -2,7 +2,7 @@
 # Installs what building, playing and testing need on Debian 12, if missing.
 set -eu
 packages="build-essential cmake pkg-config git
-  libsdl2-dev libpng-dev libgif-dev libdeflate-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libcli11-dev libpng-dev libgif-dev libdeflate-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-apps sox python3"
 missing=""

@@ -1,0 +1,88 @@
+#include "host/sdl/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+#ifndef PADDLE13_VERSION
+#define PADDLE13_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// Each option as a reader of the manual expects it: its names and the value it
+// takes, without CLI11's notes on types, ranges and exclusions.
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool) const override {
+    std::string names;
+    for (const std::string& s : option->get_snames()) names += (names.empty() ? "-" : ", -") + s;
+    for (const std::string& l : option->get_lnames()) names += (names.empty() ? "--" : ", --") + l;
+    return names;
+  }
+  std::string make_option_opts(const CLI::Option* option) const override {
+    return option->get_type_size() == 0 ? "" : " " + option->get_type_name();
+  }
+};
+
+void Describe(CLI::App& app, SdlOptions& o) {
+  app.description(
+      "The paddle-and-ball game in a window. Left and Right move the paddle, Esc ends;\n"
+      "in the credits any key starts a game.\n"
+      "Host keys: Alt+Pause pauses and resumes, Alt+M mutes and unmutes the sound,\n"
+      "F11 or Alt+Enter switches between fullscreen and the window.");
+  app.set_version_flag("--version", "paddle13 " PADDLE13_VERSION, "Print the version and exit");
+  app.add_flag("--fullscreen,!--window", o.fullscreen, "Start fullscreen, or in a window (the default)");
+  app.add_option("--scale", o.scale, "The window's inside is N x 320 by N x 240 pixels (default 3)")
+      ->type_name("N")
+      ->check(CLI::Range(kMinScale, kMaxScale).description(""));
+  app.add_flag("--nosound{false}", o.sound, "Play without sound: no audio device is opened");
+  app.add_flag("--pause-on-focus-loss", o.pause_on_focus_loss,
+               "Pause also while another window has the keyboard\n(minimised, the game always pauses)");
+  auto* record = app.add_option("--record", o.record_path, "Write the keys played to FILE as a key script\nthat paddle13-headless --keys plays back exactly")
+                     ->type_name("FILE");
+  app.add_option("--replay", o.replay_path,
+                 "Play the key script FILE in real time; the\nkeyboard then only pauses, mutes, switches\nfullscreen or ends")
+      ->type_name("FILE")
+      ->excludes(record);
+  app.add_option("--trace", o.trace_path, "Write the run to FILE as JSON Lines, the trace\nof paddle13-headless --trace")
+      ->type_name("FILE");
+  app.add_option("--self", o.self_path, "The file the program reads as its own executable\n(default: paddle13 itself)")
+      ->type_name("FILE");
+  app.add_option("--cwd", o.cwd, "The directory the program runs in (default: the\ncurrent one)")->type_name("DIR");
+  auto formatter = std::make_shared<Formatter>();
+  formatter->column_width(30);
+  app.formatter(formatter);
+}
+
+}  // namespace
+
+std::optional<int> ParseSdlOptions(int argc, const char* const* argv, SdlOptions& options, std::ostream& out,
+                                   std::ostream& err) {
+  CLI::App app("", "paddle13");
+  SdlOptions parsed;
+  Describe(app, parsed);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    out << version.what() << '\n';
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << "paddle13: " << e.what() << '\n' << app.help();
+    return kUsageError;
+  }
+  options = parsed;
+  return std::nullopt;
+}
+
+std::string SdlHelp() {
+  CLI::App app("", "paddle13");
+  SdlOptions unused;
+  Describe(app, unused);
+  return app.help();
+}

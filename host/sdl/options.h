@@ -1,0 +1,28 @@
+#pragma once
+// The command line of paddle13.
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+struct SdlOptions {
+  bool fullscreen = false;
+  int scale = 3;                     // the window's inside: scale x 320 by scale x 240
+  bool sound = true;                 // false: no audio device is opened at all
+  bool pause_on_focus_loss = false;
+  std::string record_path;           // the keys played, as a key script
+  std::string replay_path;           // a key script played instead of the keyboard
+  std::string trace_path;            // the run as JSON Lines, as paddle13-headless writes it
+  std::string self_path;             // empty: the program's own executable
+  std::string cwd;                   // empty: the process's current directory
+};
+
+inline constexpr int kMinScale = 1;
+inline constexpr int kMaxScale = 16;
+
+// Reads argv[1..]. Nothing returned: run the game with the options. An exit
+// code: the command line asked for the help (0), the version (0) or was wrong
+// (2), and what to say has been written to out or err.
+std::optional<int> ParseSdlOptions(int argc, const char* const* argv, SdlOptions& options, std::ostream& out,
+                                   std::ostream& err);
+// What --help prints.
+std::string SdlHelp();
