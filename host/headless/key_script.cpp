@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "host/common/keys.h"
+#include "host/headless/trace.h"
 
 namespace {
 
@@ -111,4 +112,76 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptedByte>& bytes, Key
                    [](const ScriptedByte& a, const ScriptedByte& b) { return a.when < b.when; });
   bytes = std::move(out);
   return true;
+}
+
+namespace {
+
+// Every key's make and release as the words of a script line.
+struct NamedBytes {
+  std::string_view action;
+  std::string_view name;
+  KeyBytes bytes;
+};
+
+const std::vector<NamedBytes>& NamedSequences() {
+  static const std::vector<NamedBytes> table = [] {
+    std::vector<NamedBytes> t;
+    for (std::string_view name : KeyNames()) {
+      const KeyCodes codes = *KeyCodesByName(name);
+      t.push_back({"down", name, codes.make});
+      if (codes.release.length > 0) t.push_back({"up", name, codes.release});
+    }
+    // The longest first, so that a prefixed key is not read as its prefix.
+    std::stable_sort(t.begin(), t.end(),
+                     [](const NamedBytes& a, const NamedBytes& b) { return a.bytes.length > b.bytes.length; });
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::string KeyScriptLines(MachineTime when, std::span<const uint8_t> bytes) {
+  const std::string time = FormatMilliseconds(when);
+  std::string lines;
+  for (size_t i = 0; i < bytes.size();) {
+    const std::span<const uint8_t> rest = bytes.subspan(i);
+    const auto named = std::find_if(NamedSequences().begin(), NamedSequences().end(), [&](const NamedBytes& n) {
+      const std::span<const uint8_t> seq = n.bytes.View();
+      return seq.size() <= rest.size() && std::equal(seq.begin(), seq.end(), rest.begin());
+    });
+    if (named != NamedSequences().end()) {
+      lines += time + " " + std::string(named->action) + " " + std::string(named->name) + "\n";
+      i += named->bytes.length;
+    } else {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
+      lines += time + " byte " + hex + "\n";
+      ++i;
+    }
+  }
+  return lines;
+}
+
+KeyScriptWriter::~KeyScriptWriter() { Finish(); }
+
+bool KeyScriptWriter::Open(const std::string& path, std::string_view comment) {
+  file_ = std::fopen(path.c_str(), "w");
+  if (!file_) return false;
+  failed_ = std::fprintf(file_, "# %.*s\n", static_cast<int>(comment.size()), comment.data()) < 0;
+  return !failed_;
+}
+
+void KeyScriptWriter::Add(MachineTime when, std::span<const uint8_t> bytes) {
+  if (!file_) return;
+  const std::string lines = KeyScriptLines(when, bytes);
+  failed_ |= std::fwrite(lines.data(), 1, lines.size(), file_) != lines.size();
+  failed_ |= std::fflush(file_) != 0;
+}
+
+bool KeyScriptWriter::Finish() {
+  if (!file_) return !failed_;
+  failed_ |= std::fclose(file_) != 0;
+  file_ = nullptr;
+  return !failed_;
 }

@@ -3,6 +3,8 @@
 // or "<ms> byte <hex>", '#' starting a comment; turned into keyboard bytes
 // with their machine times.
 #include <cstdint>
+#include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,3 +32,28 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptedByte>& bytes, Key
 // A time in milliseconds ("1500", "12.25") as machine time; false when it is
 // not a non-negative decimal number of at most nine fractional digits.
 bool ParseMilliseconds(std::string_view text, MachineTime& time);
+
+// Script lines for keyboard bytes sent at one time, which ParseKeyScript
+// turns back into the same bytes at the same time: "down" and "up" with the
+// key's name where the bytes are a key's, "byte" lines for the rest.
+std::string KeyScriptLines(MachineTime when, std::span<const uint8_t> bytes);
+
+// Writes a key script as bytes are sent, so that a run cut short still leaves
+// what it played.
+class KeyScriptWriter {
+ public:
+  KeyScriptWriter() = default;
+  ~KeyScriptWriter();
+  KeyScriptWriter(const KeyScriptWriter&) = delete;
+  KeyScriptWriter& operator=(const KeyScriptWriter&) = delete;
+
+  // Creates the file with a comment line; false when it cannot be written.
+  bool Open(const std::string& path, std::string_view comment);
+  void Add(MachineTime when, std::span<const uint8_t> bytes);
+  // Closes the file; false when any writing failed.
+  bool Finish();
+
+ private:
+  FILE* file_ = nullptr;
+  bool failed_ = false;
+};

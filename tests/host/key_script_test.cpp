@@ -63,6 +63,39 @@ TEST(KeyScript, NamesTheFirstBadLine) {
   }
 }
 
+TEST(KeyScript, WrittenLinesReadBackAsTheSameBytesAtTheSameTimes) {
+  // A recording's sends: keys with and without prefixes, Pause, typematic
+  // repeats, bytes that are no key's, and times with and without fractions.
+  const std::vector<std::pair<MachineTime, std::vector<uint8_t>>> sends = {
+      {1500 * kMs, {0x39}},
+      {1520 * kMs, {0xB9}},
+      {2000 * kMs, {0xE0, 0x4D}},
+      {2500 * kMs, {0xE0, 0x4D, 0xE0, 0x4D}},
+      {2612 * kMs + 250'000'000, {0xE0, 0xCD, 0x1D, 0x38, 0x53}},
+      {3000 * kMs, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
+      {3001 * kMs, {0xE0, 0xE0, 0xFA, 0x00, 0xE1}},
+      {3002 * kMs + 1, {0x9D, 0xB8, 0xD3}},
+  };
+  std::string script = "# recorded\n";
+  std::vector<std::pair<MachineTime, uint8_t>> sent;
+  for (const auto& [when, bytes] : sends) {
+    script += KeyScriptLines(when, bytes);
+    for (uint8_t b : bytes) sent.emplace_back(when, b);
+  }
+  EXPECT_NE(script.find("1500 down Space\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("2612.25 up GreyRight\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("3000 down Pause\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("3001 byte FA\n"), std::string::npos) << script;
+  std::vector<ScriptedByte> read;
+  KeyScriptError error;
+  ASSERT_TRUE(ParseKeyScript(script, read, error)) << error.line << ": " << error.message << "\n" << script;
+  ASSERT_EQ(read.size(), sent.size());
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(read[i].when, sent[i].first) << i;
+    EXPECT_EQ(read[i].byte, sent[i].second) << i;
+  }
+}
+
 TEST(HeadlessOptions, ReadEveryOptionAndRefuseBadOnes) {
   const char* argv[] = {"paddle13-headless", "--keys", "k.txt", "--hold", "Enter", "--hold", "LCtrl",
                         "--until", "1500", "--trace", "t.jsonl", "--png", "250.5:a.png", "--png", "0:b.png",

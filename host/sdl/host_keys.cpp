@@ -1,0 +1,44 @@
+#include "host/sdl/host_keys.h"
+
+#include <SDL_keyboard.h>
+
+namespace {
+
+HostAction ActionOf(int scancode, uint16_t modifiers) {
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  switch (scancode) {
+    case SDL_SCANCODE_F11: return HostAction::Fullscreen;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return alt ? HostAction::Fullscreen : HostAction::None;
+    case SDL_SCANCODE_PAUSE: return alt ? HostAction::Pause : HostAction::None;
+    case SDL_SCANCODE_M: return alt ? HostAction::Mute : HostAction::None;
+    default: return HostAction::None;
+  }
+}
+
+}  // namespace
+
+KeyVerdict HostKeys::Down(int scancode, uint16_t modifiers) {
+  if (scancode < 0 || scancode >= kScancodes) return {HostAction::None, false};
+  KeyVerdict verdict{ActionOf(scancode, modifiers), true};
+  if (replaying_ && verdict.action == HostAction::None && scancode == SDL_SCANCODE_ESCAPE) {
+    verdict.action = HostAction::End;
+  }
+  verdict.to_machine = verdict.action == HostAction::None && !replaying_;
+  kept_[scancode] = !verdict.to_machine;
+  return verdict;
+}
+
+KeyVerdict HostKeys::Up(int scancode) {
+  if (scancode < 0 || scancode >= kScancodes) return {HostAction::None, false};
+  const bool kept = kept_[scancode];
+  kept_[scancode] = false;
+  return {HostAction::None, !kept && !replaying_};
+}
+
+const char* WindowTitle(bool paused, bool muted) {
+  if (paused && muted) return "Paddle13 - paused (Alt+Pause), muted (Alt+M)";
+  if (paused) return "Paddle13 - paused (Alt+Pause)";
+  if (muted) return "Paddle13 - muted (Alt+M)";
+  return "Paddle13";
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The keys the window keeps for itself, and which keys reach the machine: all
+// but those while playing, only none of them while a key script plays.
+#include <array>
+#include <cstdint>
+
+enum class HostAction : uint8_t {
+  None,
+  Pause,       // Alt+Pause: the machine's clock stops, or goes on
+  Mute,        // Alt+M: the speaker is heard, or not
+  Fullscreen,  // F11, Alt+Enter
+  End,         // Esc while a key script plays: the keyboard cannot play then
+};
+
+struct KeyVerdict {
+  HostAction action = HostAction::None;
+  bool to_machine = true;
+};
+
+class HostKeys {
+ public:
+  static constexpr int kScancodes = 512;
+
+  explicit HostKeys(bool replaying = false) : replaying_(replaying) {}
+  // A key went down (SDL scancode, SDL modifier state).
+  KeyVerdict Down(int scancode, uint16_t modifiers);
+  // It came up: kept from the machine if its press was.
+  KeyVerdict Up(int scancode);
+
+ private:
+  bool replaying_;
+  std::array<bool, kScancodes> kept_{};
+};
+
+// What the title bar says of the host keys' state.
+const char* WindowTitle(bool paused, bool muted);
