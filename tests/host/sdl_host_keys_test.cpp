@@ -1,48 +1,54 @@
 #include "host/sdl/host_keys.h"
 
-#include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
 namespace {
 
+// SDL's scancodes (the USB HID usages of the keyboard page) and modifier bits.
+enum Key : int {
+  kM = 0x10, kReturn = 0x28, kEscape = 0x29, kF11 = 0x44, kPause = 0x48, kLeft = 0x50, kKeypadEnter = 0x58,
+  kLeftAlt = 0xE2,
+};
+enum Mod : uint16_t { kNone = 0, kLShift = 0x0001, kLCtrl = 0x0040, kLAlt = 0x0100, kRAlt = 0x0200, kNum = 0x1000 };
+
 TEST(HostKeys, AltWithPauseMOrEnterAndF11AreTheHostsTheRestGoToTheMachine) {
   struct Case {
-    SDL_Scancode key;
-    uint16_t mods;
+    int key;
+    int mods;
     HostAction action;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_PAUSE, KMOD_LALT, HostAction::Pause},
-      {SDL_SCANCODE_PAUSE, KMOD_RALT, HostAction::Pause},
-      {SDL_SCANCODE_PAUSE, KMOD_NONE, HostAction::None},
-      {SDL_SCANCODE_PAUSE, KMOD_LCTRL, HostAction::None},
-      {SDL_SCANCODE_M, KMOD_LALT | KMOD_NUM, HostAction::Mute},
-      {SDL_SCANCODE_M, KMOD_LSHIFT, HostAction::None},
-      {SDL_SCANCODE_F11, KMOD_NONE, HostAction::Fullscreen},
-      {SDL_SCANCODE_RETURN, KMOD_LALT, HostAction::Fullscreen},
-      {SDL_SCANCODE_KP_ENTER, KMOD_RALT, HostAction::Fullscreen},
-      {SDL_SCANCODE_RETURN, KMOD_NONE, HostAction::None},
-      {SDL_SCANCODE_ESCAPE, KMOD_NONE, HostAction::None},
-      {SDL_SCANCODE_LALT, KMOD_LALT, HostAction::None},
+      {kPause, kLAlt, HostAction::Pause},
+      {kPause, kRAlt, HostAction::Pause},
+      {kPause, kNone, HostAction::None},
+      {kPause, kLCtrl, HostAction::None},
+      {kM, kLAlt | kNum, HostAction::Mute},
+      {kM, kLShift, HostAction::None},
+      {kF11, kNone, HostAction::Fullscreen},
+      {kReturn, kLAlt, HostAction::Fullscreen},
+      {kKeypadEnter, kRAlt, HostAction::Fullscreen},
+      {kReturn, kNone, HostAction::None},
+      {kEscape, kNone, HostAction::None},
+      {kLeftAlt, kLAlt, HostAction::None},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(SDL_GetScancodeName(c.key));
+    SCOPED_TRACE(c.key);
     HostKeys keys;
-    const KeyVerdict down = keys.Down(c.key, c.mods);
+    const KeyVerdict down = keys.Down(c.key, static_cast<uint16_t>(c.mods));
     EXPECT_EQ(down.action, c.action);
     EXPECT_EQ(down.to_machine, c.action == HostAction::None);
     // The release follows its press, whatever the modifiers are by then.
     EXPECT_EQ(keys.Up(c.key).to_machine, c.action == HostAction::None);
-    EXPECT_TRUE(keys.Down(c.key, KMOD_NONE).to_machine || c.key == SDL_SCANCODE_F11);
+    EXPECT_TRUE(keys.Down(c.key, kNone).to_machine || c.key == kF11);
   }
 }
 
 TEST(HostKeys, WhileAScriptPlaysTheKeyboardOnlyWorksTheHostAndEscEnds) {
   HostKeys keys(/*replaying=*/true);
-  EXPECT_EQ(keys.Down(SDL_SCANCODE_ESCAPE, KMOD_NONE).action, HostAction::End);
-  EXPECT_EQ(keys.Down(SDL_SCANCODE_PAUSE, KMOD_LALT).action, HostAction::Pause);
-  for (SDL_Scancode key : {SDL_SCANCODE_LEFT, SDL_SCANCODE_PAUSE, SDL_SCANCODE_LALT, SDL_SCANCODE_ESCAPE}) {
-    EXPECT_FALSE(keys.Down(key, KMOD_NONE).to_machine);
+  EXPECT_EQ(keys.Down(kEscape, kNone).action, HostAction::End);
+  EXPECT_EQ(keys.Down(kPause, kLAlt).action, HostAction::Pause);
+  for (int key : {kLeft, kPause, kLeftAlt, kEscape}) {
+    EXPECT_FALSE(keys.Down(key, kNone).to_machine);
     EXPECT_FALSE(keys.Up(key).to_machine);
   }
 }
