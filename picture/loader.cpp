@@ -66,7 +66,7 @@ bool ReadFromFile(void* source, uint64_t offset, void* buffer, uint32_t count) {
 
 bool LoadPictureFromSelf() {
   File file;
-  Assign(file, ParamStr0());
+  AssignOwnExecutable(file);
   Reset(file);
   if (IOResult() != 0) return false;
   uint64_t base = 0;

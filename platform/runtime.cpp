@@ -132,6 +132,12 @@ void RandomReset() { g_random_state = 0; }
 void Assign(File& file, const TextString& name) {
   file.handle = -1;
   file.name = name;
+  file.own_executable = false;
+}
+
+void AssignOwnExecutable(File& file) {
+  Assign(file, ParamStr0());
+  file.own_executable = true;
 }
 
 // Like the language's {$I-} mode: after a failure every file operation does
@@ -140,15 +146,20 @@ void Reset(File& file) {
   MachineInterruptPoint();
   if (g_io_result != 0) return;
   if (file.handle >= 0) CloseHandle(file.handle);
-  std::string path = Resolve(file.name.View());
-  int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string path =
+      file.own_executable ? MachineConfiguration().self_path : Resolve(file.name.View());
+  // Without O_NONBLOCK a FIFO with no writer would hold the open forever, out
+  // of reach of the host's ending; the kind of file is judged once it is open.
+  int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (handle < 0) {
     file.handle = -1;
     g_io_result = FromErrno(errno);
     return;
   }
   struct stat info;
-  if (::fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const int flags = ::fcntl(handle, F_GETFL);
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(handle);
     file.handle = -1;
     g_io_result = kAccessDenied;

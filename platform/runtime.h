@@ -28,10 +28,16 @@ void RandomReset();
 struct File {
   int handle = -1;
   TextString name;
+  bool own_executable = false;  // bound by AssignOwnExecutable rather than by name
 };
 // Binds a file variable to a name (relative names from the current directory).
 void Assign(File& file, const TextString& name);
-// Opens an existing file read-only; a failure sets the I/O result.
+// Binds a file variable to the running program's own executable, however long
+// its path: ParamStr0 gives at most 255 characters of it.
+void AssignOwnExecutable(File& file);
+// Opens an existing file read-only; a failure sets the I/O result. Only a
+// regular file opens: a directory, device, FIFO or socket is refused at once,
+// never waited on.
 void Reset(File& file);
 // Reads up to count bytes. With result, *result says how many came; without
 // it, fewer than count bytes is a failure of the I/O result.

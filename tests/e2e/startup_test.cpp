@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -44,8 +45,18 @@ TEST(StartUp, PictureComesFromTheExecutableElseQuavBmpElseIndexZero) {
   const std::string base = ScratchDir("pictures");
   WriteText(base + "/keys", "300 tap Space\n");
   const std::string own_dir = base + "/own", file_dir = base + "/file", none_dir = base + "/none";
-  for (const std::string& d : {own_dir, file_dir, none_dir}) std::filesystem::create_directories(d);
+  const std::string fifo_dir = base + "/fifo";
+  // The executable at a path that the program's 255-character string cannot hold.
+  std::string long_dir = base + "/long";
+  while (long_dir.size() < 300) long_dir += "/" + std::string(50, 'l');
+  for (const std::string& d : {own_dir, file_dir, none_dir, fifo_dir, long_dir}) std::filesystem::create_directories(d);
   std::filesystem::copy_file(PADDLE13_BACKGROUND_BMP, file_dir + "/QUAV.BMP");
+  std::filesystem::copy_file(PADDLE13_HEADLESS, long_dir + "/paddle13-headless");
+  // A file behind which no picture can be found.
+  const std::string bare = base + "/bare";
+  WriteText(bare, "");
+  // A QUAV.BMP that no one writes to: the program falls back as if it were missing.
+  ASSERT_EQ(::mkfifo((fifo_dir + "/QUAV.BMP").c_str(), 0600), 0);
   const double shot_ms = 1100;
   const auto run = [&](const std::string& dir, const std::vector<std::string>& where) {
     std::vector<std::string> args = {"--keys", base + "/keys", "--until", "1200", "--trace", dir + "/trace",
@@ -54,12 +65,16 @@ TEST(StartUp, PictureComesFromTheExecutableElseQuavBmpElseIndexZero) {
     EXPECT_EQ(RunTool(args, dir).exit_code, 0);
   };
   run(own_dir, {});
-  run(file_dir, {"--self", "/dev/null", "--cwd", file_dir});
-  run(none_dir, {"--self", "/dev/null", "--cwd", none_dir});
+  run(file_dir, {"--self", bare, "--cwd", file_dir});
+  run(none_dir, {"--self", bare, "--cwd", none_dir});
+  run(fifo_dir, {"--self", bare, "--cwd", fifo_dir});
+  run(long_dir, {"--self", long_dir + "/paddle13-headless", "--cwd", none_dir});
 
-  // The file gives the very picture that the executable carries.
+  // The file gives the very picture that the executable carries, wherever it lies.
   EXPECT_EQ(ReadText(own_dir + "/trace"), ReadText(file_dir + "/trace"));
   EXPECT_EQ(ReadText(own_dir + "/shot.png"), ReadText(file_dir + "/shot.png"));
+  EXPECT_EQ(ReadText(own_dir + "/trace"), ReadText(long_dir + "/trace"));
+  EXPECT_EQ(ReadText(none_dir + "/trace"), ReadText(fifo_dir + "/trace"));
   EXPECT_NE(Only(ReadTrace(own_dir + "/trace"), "frame")[5].Str("crc32"),
             Only(ReadTrace(none_dir + "/trace"), "frame")[5].Str("crc32"));
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -147,6 +150,67 @@ TEST_F(FileTest, ShortReadFailsWithoutACountAndReportsItWithOne) {
   Close(f);
   EXPECT_EQ(IOResult(), 0);
   EXPECT_EQ(ParamStr0().View(), "/some/where/GAME.EXE");
+}
+
+// Anything but a regular file is refused at once; a FIFO without a writer
+// would otherwise hold the open for ever.
+TEST_F(FileTest, OnlyARegularFileOpens) {
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO.BMP").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ / "DIR.BMP");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (dir_ / "SOCK.BMP").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const char* name : {"FIFO.BMP", "DIR.BMP", "SOCK.BMP", "/dev/zero", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    File f;
+    Assign(f, TextString::From(name));
+    Reset(f);
+    EXPECT_NE(IOResult(), 0);
+    char byte;
+    BlockRead(f, &byte, 1);
+    EXPECT_EQ(IOResult(), 103) << "nothing was opened";
+  }
+  ::close(sock);
+
+  // The same for the program's own executable.
+  MachineConfig config;
+  config.self_path = (dir_ / "FIFO.BMP").string();
+  MachineBoot(config);
+  RuntimeStartUp();
+  File self;
+  AssignOwnExecutable(self);
+  Reset(self);
+  EXPECT_NE(IOResult(), 0);
+}
+
+// The program's own executable opens whatever the length of its path, which
+// ParamStr0 cuts at 255 characters.
+TEST_F(FileTest, OwnExecutableOpensAtAPathBeyond255Characters) {
+  std::filesystem::path deep = dir_;
+  while (deep.string().size() < 300) deep /= std::string(40, 'd');
+  std::filesystem::create_directories(deep);
+  const std::filesystem::path self = deep / "GAME.EXE";
+  std::ofstream(self, std::ios::binary) << "MZ-own";
+  MachineConfig config;
+  config.self_path = self.string();
+  MachineBoot(config);
+  RuntimeStartUp();
+  EXPECT_EQ(ParamStr0().View(), self.string().substr(0, 255));
+  File f;
+  AssignOwnExecutable(f);
+  Reset(f);
+  ASSERT_EQ(IOResult(), 0);
+  char buffer[6];
+  BlockRead(f, buffer, sizeof buffer);
+  EXPECT_EQ(IOResult(), 0);
+  EXPECT_EQ(std::string(buffer, 6), "MZ-own");
+  Close(f);
+  IOResult();
 }
 
 }  // namespace
