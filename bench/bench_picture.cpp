@@ -9,6 +9,7 @@
 #include "picture/palette.h"
 #include "platform/firmware.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"
 
 namespace {
@@ -19,7 +20,7 @@ using namespace bmp_fixture;
 // leaves the game, on a machine in the graphics mode with its palette built.
 struct Carrier {
   ScratchDir dir;
-  std::vector<uint8_t> target = std::vector<uint8_t>(320 * 200);
+  std::vector<uint8_t> target = std::vector<uint8_t>(kMode13hFrameBytes);
 
   Carrier() {
     Bytes game = ReadFile("/proc/self/exe");

@@ -9,6 +9,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/runtime.h"
+#include "platform/vga.h"
 #include "services/keyboard.h"
 
 namespace {
@@ -21,7 +22,7 @@ uint8_t* VideoMemory() { return MemPtr(FarPointer{kVideoSegment, 0}); }
 void SetUpPlay() {
   MachineBoot(MachineConfig{});
   BiosSetVideoMode(kGraphicsMode);
-  for (int i = 0; i < kFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(i * 7);
+  for (int i = 0; i < kMode13hFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(i * 7);
   BackgroundBuffer = &g_background;
   BackBuffer = &g_back;
   Font8x8 = MemPtr(BiosFont8x8());
@@ -42,12 +43,12 @@ void SetUpPlay() {
 void BM_TwoBareCopies(benchmark::State& state) {
   SetUpPlay();
   for (auto _ : state) {
-    std::memcpy(g_back.Pixels, g_background.Pixels, kFrameBytes);
+    std::memcpy(g_back.Pixels, g_background.Pixels, kMode13hFrameBytes);
     benchmark::ClobberMemory();
-    std::memcpy(VideoMemory(), g_back.Pixels, kFrameBytes);
+    std::memcpy(VideoMemory(), g_back.Pixels, kMode13hFrameBytes);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * kFrameBytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * kMode13hFrameBytes);
 }
 BENCHMARK(BM_TwoBareCopies);
 
@@ -60,10 +61,10 @@ void BM_ComposedFrame(benchmark::State& state) {
     DrawBall();
     DrawPaddle();
     DrawHud();
-    Move(BackBuffer->Pixels, VideoMemory(), kFrameBytes);
+    Move(BackBuffer->Pixels, VideoMemory(), kMode13hFrameBytes);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * kFrameBytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * kMode13hFrameBytes);
 }
 BENCHMARK(BM_ComposedFrame);
 

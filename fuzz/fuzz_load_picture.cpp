@@ -13,6 +13,7 @@
 #include "picture/loader.h"
 #include "picture/palette.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ std::string g_path;
 
 // Everything a load may change; a refused load must leave all of it alone.
 struct State {
-  uint8_t target[320 * 200];
-  uint8_t palette[768];
+  uint8_t target[kMode13hFrameBytes];
+  uint8_t palette[kDacBytes];
   uint8_t colour_map[256];
 };
 
@@ -51,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.self_path = g_path;
   MachineBoot(config);
   // A target of exactly 64,000 bytes on the heap, so a stray write is caught.
-  auto target = std::make_unique<uint8_t[]>(320 * 200);
-  std::memset(target.get(), 0x5A, 320 * 200);
-  for (int i = 0; i < 768; ++i) (&WorkingPalette[0].Red)[i] = static_cast<uint8_t>(i % 64);
+  auto target = std::make_unique<uint8_t[]>(kMode13hFrameBytes);
+  std::memset(target.get(), 0x5A, kMode13hFrameBytes);
+  for (int i = 0; i < kDacBytes; ++i) (&WorkingPalette[0].Red)[i] = static_cast<uint8_t>(i % 64);
   for (int i = 0; i < 256; ++i) ColourMap[i] = static_cast<uint8_t>(i);
   std::memset(PictureColours, 0, sizeof PictureColours);
   PictureColourCount = 0;

@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/runtime.h"
+#include "platform/vga.h"
 #include "services/keyboard.h"
 #include "services/timer.h"
 
@@ -95,7 +96,7 @@ void StartUp() {
   PictureTarget = BackgroundBuffer->Pixels;
   if (!LoadPictureFromSelf() && !LoadPictureFile(TextString::From("QUAV.BMP"))) {
     // Nothing has been drawn since the mode set cleared the screen: index 0.
-    Move(MemPtr(FarPointer{kVideoSegment, 0}), BackgroundBuffer->Pixels, kFrameBytes);
+    Move(MemPtr(FarPointer{kVideoSegment, 0}), BackgroundBuffer->Pixels, kMode13hFrameBytes);
   }
   UploadPalette();
   SetBorderColour(kBorderColour);

@@ -47,7 +47,7 @@ constexpr auto kBallCells = [] {
   for (int r = 0; r < kBallHeight; ++r)
     for (int c = 0; c < kBallWidth; ++c)
       if (kBallSprite[r][c] != kClear)
-        cells[n++] = {r * kScreenWidth + c, static_cast<uint8_t>(kBallSprite[r][c])};
+        cells[n++] = {r * kMode13hWidth + c, static_cast<uint8_t>(kBallSprite[r][c])};
   return cells;
 }();
 
@@ -63,26 +63,26 @@ constexpr uint8_t kBorderIndex = kOverscanRegister | kPaletteAddressSource;
 
 }  // namespace
 
-void RestoreBackground() { Move(BackgroundBuffer->Pixels, BackBuffer->Pixels, kFrameBytes); }
+void RestoreBackground() { Move(BackgroundBuffer->Pixels, BackBuffer->Pixels, kMode13hFrameBytes); }
 
 void DrawBall() {
-  uint8_t* origin = BackBuffer->Pixels + GameState.BallY * kScreenWidth + GameState.BallX;
+  uint8_t* origin = BackBuffer->Pixels + GameState.BallY * kMode13hWidth + GameState.BallX;
   for (const SpriteCell& cell : kBallCells) origin[cell.offset] = cell.colour;
 }
 
 void DrawPaddle() {
-  uint8_t* origin = BackBuffer->Pixels + kPaddleTop * kScreenWidth + GameState.PaddleX;
+  uint8_t* origin = BackBuffer->Pixels + kPaddleTop * kMode13hWidth + GameState.PaddleX;
   // At the rightmost position the shadow's column is 320: its cells would land
   // on the left edge of the next row, so they are left out.
-  const bool shadow_fits = GameState.PaddleX + kPaddleShadowColumn < kScreenWidth;
+  const bool shadow_fits = GameState.PaddleX + kPaddleShadowColumn < kMode13hWidth;
   for (int r = 0; r < kPaddleBarRows; ++r) {
-    uint8_t* row = origin + r * kScreenWidth;
+    uint8_t* row = origin + r * kMode13hWidth;
     row[0] = kPaddleEndColour;
     std::memset(row + 1, kPaddleBarColour, kPaddleRightEnd - 1);
     row[kPaddleRightEnd] = kPaddleEndColour;
     if (shadow_fits) row[kPaddleShadowColumn] = kShadowColour;
   }
-  uint8_t* bottom = origin + kPaddleBarRows * kScreenWidth;
+  uint8_t* bottom = origin + kPaddleBarRows * kMode13hWidth;
   std::memset(bottom + 1, kShadowColour, kPaddleRightEnd);
   if (shadow_fits) bottom[kPaddleShadowColumn] = kShadowColour;
 }
@@ -94,7 +94,7 @@ void PresentFrame() {
   }
   while (!(inb(kInputStatus1) & kStatusVerticalRetrace)) {
   }
-  Move(BackBuffer->Pixels, MemPtr(FarPointer{kVideoSegment, 0}), kFrameBytes);
+  Move(BackBuffer->Pixels, MemPtr(FarPointer{kVideoSegment, 0}), kMode13hFrameBytes);
 }
 
 void SetBorderColour(uint8_t colour) {

@@ -3,13 +3,11 @@
 // a finished frame in step with the vertical retrace.
 #include <cstdint>
 
-inline constexpr int kScreenWidth = 320;
-inline constexpr int kScreenHeight = 200;
-inline constexpr int kFrameBytes = kScreenWidth * kScreenHeight;
+#include "platform/vga.h"
 
-// 320 x 200 palette indices, the pixel (x, y) at y * 320 + x.
+// One screen of mode 13h, laid out as video memory is.
 struct FrameBuffer {
-  uint8_t Pixels[kFrameBytes];
+  uint8_t Pixels[kMode13hFrameBytes];
 };
 
 // The background picture, written at start-up only.

@@ -5,6 +5,7 @@
 #include "game/game_state.h"
 #include "graphics/frame.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
 
 const uint8_t* Font8x8 = nullptr;
 
@@ -27,16 +28,16 @@ constexpr uint8_t kBestScoreColour = 3;
 }  // namespace
 
 void DrawText(uint16_t x, uint16_t y, uint8_t colour, const TextString& text) {
-  uint8_t* line = BackBuffer->Pixels + y * kScreenWidth;
+  uint8_t* line = BackBuffer->Pixels + y * kMode13hWidth;
   for (int i = 0; i < text.length; ++i) {
     const int left = x + kCharacterPitch * i;
     // Columns past 319 would wrap onto the next row's left edge (a best score of
     // 1000 or more): they are dropped, the rest of the glyph is drawn.
-    const int columns = std::min(kGlyphWidth, kScreenWidth - left);
+    const int columns = std::min(kGlyphWidth, kMode13hWidth - left);
     if (columns <= 0) return;
     const uint8_t* glyph = Font8x8 + static_cast<uint8_t>(text.chars[i]) * kGlyphBytes;
     for (int r = 0; r < kGlyphBytes; ++r) {
-      uint8_t* row = line + r * kScreenWidth + left;
+      uint8_t* row = line + r * kMode13hWidth + left;
       const uint8_t bits = glyph[r];
       for (int k = 0; k < columns; ++k) {
         if (bits & (0x80 >> k)) row[k] = colour;

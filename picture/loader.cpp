@@ -6,6 +6,7 @@
 #include "picture/executable_image.h"
 #include "picture/palette.h"
 #include "platform/memory.h"
+#include "platform/vga.h"
 
 // Null stands for the screen: video memory belongs to the machine, which
 // exists only once it has been booted.
@@ -16,8 +17,6 @@ uint16_t PictureColourCount;
 
 namespace {
 
-constexpr int kTargetWidth = 320;
-constexpr int kTargetHeight = 200;
 constexpr uint16_t kHeaderBytes = 54;
 constexpr int kPictureColourLimit = 256;
 constexpr int kLowColours = 16;
@@ -132,10 +131,10 @@ bool LoadPicture(File& file, int32_t base) {
 
   if (width > 0 && height > 0) {
     const int64_t stride = RowStride(width);
-    const int32_t columns = std::min(width, kTargetWidth);
+    const int32_t columns = std::min(width, kMode13hWidth);
     // The file's first row is the picture's bottom one; rows that land below
     // the target's last row are clipped.
-    for (int32_t y = std::min(height, kTargetHeight) - 1; y >= 0; --y) {
+    for (int32_t y = std::min(height, kMode13hHeight) - 1; y >= 0; --y) {
       RowStart = int64_t{height - 1 - y} * stride;
       RowColumn = 0;
       for (int32_t x = 0; x < columns; ++x) {
@@ -198,7 +197,7 @@ uint8_t NextPixelColour() {
 }
 
 void PutPicturePixel(int16_t x, int16_t y, uint8_t colour) {
-  if (x < 0 || x >= kTargetWidth || y < 0 || y >= kTargetHeight) return;
+  if (x < 0 || x >= kMode13hWidth || y < 0 || y >= kMode13hHeight) return;
   uint8_t* target = PictureTarget ? PictureTarget : MemPtr({kVideoSegment, 0});
-  target[y * kTargetWidth + x] = colour;
+  target[y * kMode13hWidth + x] = colour;
 }

@@ -11,7 +11,6 @@ struct FarPointer {
 
 inline constexpr uint32_t kPhysicalMemoryBytes = 0x110000;
 inline constexpr uint16_t kVideoSegment = 0xA000;
-inline constexpr uint32_t kVideoMemoryBytes = 64000;
 
 // Linear address of a far pointer.
 constexpr uint32_t Linear(FarPointer p) { return (uint32_t{p.segment} << 4) + p.offset; }

@@ -14,7 +14,7 @@ constexpr uint8_t kAttributeRegisters = 0x15;
 
 struct Vga {
   uint8_t mode = 0x03;
-  uint8_t dac[768] = {};
+  uint8_t dac[kDacBytes] = {};
   uint8_t dac_write_index = 0;
   uint8_t dac_write_component = 0;
   uint8_t dac_read_index = 0;

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/vga.h"
+
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
 constexpr int kFirstFreeIndex = 16;  // 0-15 stay the adapter's own colours
-constexpr int kFreeColours = 256 - kFirstFreeIndex;
+constexpr int kFreeColours = kDacColours - kFirstFreeIndex;
 constexpr int kHorizon = 114;  // the far shore's waterline
 constexpr float kMoonX = 258.0f;
 constexpr float kMoonY = 32.0f;
@@ -95,12 +95,12 @@ float Fbm2(float x, float y, uint32_t seed, int octaves) {
 }
 
 struct Canvas {
-  std::vector<Rgb> px = std::vector<Rgb>(kWidth * kHeight);
-  Rgb& at(int x, int y) { return px[static_cast<size_t>(y * kWidth + x)]; }
+  std::vector<Rgb> px = std::vector<Rgb>(kMode13hWidth * kMode13hHeight);
+  Rgb& at(int x, int y) { return px[static_cast<size_t>(y * kMode13hWidth + x)]; }
   Rgb get(int x, int y) const {
-    x = std::clamp(x, 0, kWidth - 1);
-    y = std::clamp(y, 0, kHeight - 1);
-    return px[static_cast<size_t>(y * kWidth + x)];
+    x = std::clamp(x, 0, kMode13hWidth - 1);
+    y = std::clamp(y, 0, kMode13hHeight - 1);
+    return px[static_cast<size_t>(y * kMode13hWidth + x)];
   }
 };
 
@@ -161,7 +161,7 @@ Rgb AuroraAt(float x, float y) {
 
 void PaintSky(Canvas& c) {
   for (int y = 0; y < kHorizon; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < kMode13hWidth; ++x) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
       Rgb col = SkyGradient(fy);
       const float veil = Fbm2(fx / 40.0f, fy / 14.0f, 5, 4);
@@ -175,7 +175,7 @@ void PaintSky(Canvas& c) {
 
 void PaintStars(Canvas& c) {
   for (int y = 0; y < 100; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < kMode13hWidth; ++x) {
       const uint32_t h = Hash2(x, y, 101);
       if (h % 1000u >= 9u) continue;
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
@@ -192,7 +192,7 @@ void PaintStars(Canvas& c) {
         const Rgb halo = tint * (light * 0.25f);
         for (auto [dx, dy] : std::array<std::pair<int, int>, 4>{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}}) {
           const int nx = x + dx, ny = y + dy;
-          if (nx >= 0 && nx < kWidth && ny >= 0) c.at(nx, ny) = c.at(nx, ny) + halo;
+          if (nx >= 0 && nx < kMode13hWidth && ny >= 0) c.at(nx, ny) = c.at(nx, ny) + halo;
         }
       }
     }
@@ -226,7 +226,7 @@ struct Peak {
 void PaintPeak(Canvas& c, const Peak& p, Rgb shade, Rgb lit, Rgb haze, uint32_t seed) {
   const float foot = static_cast<float>(kHorizon);
   const int x0 = std::max(0, static_cast<int>(p.apexX - p.leftRun) - 2);
-  const int x1 = std::min(kWidth - 1, static_cast<int>(p.apexX + p.rightRun) + 2);
+  const int x1 = std::min(kMode13hWidth - 1, static_cast<int>(p.apexX + p.rightRun) + 2);
   for (int x = x0; x <= x1; ++x) {
     const float fx = static_cast<float>(x);
     const float run = fx < p.apexX ? (p.apexX - fx) / p.leftRun : (fx - p.apexX) / p.rightRun;
@@ -269,24 +269,24 @@ void PaintMountains(Canvas& c) {
 
 // The far shore is a band of conifers whose pointed tops stand above the hills.
 void PaintForestLine(Canvas& c) {
-  std::vector<float> top(kWidth, static_cast<float>(kHorizon) - 4.0f);
-  for (int x = 0; x < kWidth; ++x) {
+  std::vector<float> top(kMode13hWidth, static_cast<float>(kHorizon) - 4.0f);
+  for (int x = 0; x < kMode13hWidth; ++x) {
     top[static_cast<size_t>(x)] -= 4.0f * Fbm1(static_cast<float>(x) / 40.0f, 303, 3);
   }
   for (int t = 0; t < 150; ++t) {
     const uint32_t h = Hash2(t, 0, 307);
-    const float cx = Unit(h) * kWidth;
+    const float cx = Unit(h) * kMode13hWidth;
     const float height = 3.0f + 7.0f * Unit(Hash(h + 1)) * Unit(Hash(h + 2));
     const float half = height * 0.28f + 0.8f;
     for (int x = static_cast<int>(cx - half) - 1; x <= static_cast<int>(cx + half) + 1; ++x) {
-      if (x < 0 || x >= kWidth) continue;
+      if (x < 0 || x >= kMode13hWidth) continue;
       const float d = std::fabs(static_cast<float>(x) - cx) / half;
       if (d >= 1) continue;
       const float base = static_cast<float>(kHorizon) - 3.0f;
       top[static_cast<size_t>(x)] = std::min(top[static_cast<size_t>(x)], base - height * (1.0f - d));
     }
   }
-  for (int x = 0; x < kWidth; ++x) {
+  for (int x = 0; x < kMode13hWidth; ++x) {
     const float t = top[static_cast<size_t>(x)];
     for (int y = static_cast<int>(std::floor(t)); y < kHorizon; ++y) {
       const float cover = Clamp01(static_cast<float>(y) + 1.0f - t);
@@ -328,10 +328,10 @@ int ShoreTop(int x) {
 // of broken glints towards the shore.
 void PaintLake(Canvas& c) {
   const Canvas above = c;
-  for (int y = kHorizon; y < kHeight; ++y) {
+  for (int y = kHorizon; y < kMode13hHeight; ++y) {
     const float fy = static_cast<float>(y);
     const float nearness = (fy - kHorizon) / 60.0f;
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < kMode13hWidth; ++x) {
       const float fx = static_cast<float>(x);
       const float wave = std::sin(fy * 1.7f + Fbm1(fx / 18.0f + fy * 0.5f, 503, 2) * 9.0f);
       const float shift = wave * (0.6f + 3.5f * nearness);
@@ -354,9 +354,9 @@ void PaintLake(Canvas& c) {
 
 // The beach darkens towards the viewer so the score line sits on a quiet band.
 void PaintShore(Canvas& c) {
-  for (int x = 0; x < kWidth; ++x) {
+  for (int x = 0; x < kMode13hWidth; ++x) {
     const int top = ShoreTop(x);
-    for (int y = top; y < kHeight; ++y) {
+    for (int y = top; y < kMode13hHeight; ++y) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
       const float depth = fy - static_cast<float>(top);
       const float grain = Fbm2(fx / 2.2f, fy / 1.6f, 601, 3);
@@ -376,7 +376,7 @@ void PaintShore(Canvas& c) {
 void PaintRock(Canvas& c, float cx, float cy, float rx, float ry, uint32_t seed) {
   for (int y = static_cast<int>(cy - ry) - 1; y <= static_cast<int>(cy + ry) + 1; ++y) {
     for (int x = static_cast<int>(cx - rx) - 1; x <= static_cast<int>(cx + rx) + 1; ++x) {
-      if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) continue;
+      if (x < 0 || x >= kMode13hWidth || y < 0 || y >= kMode13hHeight) continue;
       const float dx = (static_cast<float>(x) - cx) / rx, dy = (static_cast<float>(y) - cy) / ry;
       if (dy > 0.45f) continue;
       const float bump = 0.12f * (Noise2(static_cast<float>(x) / 2.0f, static_cast<float>(y) / 2.0f, seed) - 0.5f);
@@ -406,15 +406,15 @@ void PaintReeds(Canvas& c, float centre, float spread, int count, uint32_t seed)
       lastX = x0 + lean * height * t * t;
       const int x = static_cast<int>(std::lround(lastX));
       const int y = root - k;
-      if (x < 0 || x >= kWidth || y < 0) continue;
+      if (x < 0 || x >= kMode13hWidth || y < 0) continue;
       c.at(x, y) = ink;
-      if (k < 3 && x + 1 < kWidth) c.at(x + 1, y) = Mix(c.at(x + 1, y), ink, 0.6f);
+      if (k < 3 && x + 1 < kMode13hWidth) c.at(x + 1, y) = Mix(c.at(x + 1, y), ink, 0.6f);
     }
     if (!blade && Unit(Hash(h + 3)) < 0.4f) {
       const int x = static_cast<int>(std::lround(lastX));
       for (int k = 0; k < 4; ++k) {
         const int y = root - static_cast<int>(height) + 3 + k;
-        if (y >= 0 && x >= 0 && x + 1 < kWidth) {
+        if (y >= 0 && x >= 0 && x + 1 < kMode13hWidth) {
           c.at(x, y) = Rgb{22, 16, 14};
           c.at(x + 1, y) = Rgb{16, 12, 12};
         }
@@ -428,7 +428,7 @@ void PaintReeds(Canvas& c, float centre, float spread, int count, uint32_t seed)
 void PaintPine(Canvas& c, float cx, float baseY, float height, uint32_t seed) {
   const float topY = baseY - height;
   const float tiers = std::round(height / 9.0f);
-  for (int y = std::max(0, static_cast<int>(topY)); y < std::min(kHeight, static_cast<int>(baseY) - 3); ++y) {
+  for (int y = std::max(0, static_cast<int>(topY)); y < std::min(kMode13hHeight, static_cast<int>(baseY) - 3); ++y) {
     const float fy = static_cast<float>(y);
     const float t = (fy - topY) / height;
     const float tierPos = std::pow(t, 0.9f) * tiers;
@@ -437,7 +437,7 @@ void PaintPine(Canvas& c, float cx, float baseY, float height, uint32_t seed) {
     const float reach = (1.0f + t * height * 0.2f) * (0.85f + 0.3f * Unit(Hash2(static_cast<int>(tier), 0, seed + 7)));
     const float half = reach * (0.45f + 0.55f * std::pow(u, 0.6f));
     for (int x = static_cast<int>(cx - reach) - 2; x <= static_cast<int>(cx + reach) + 2; ++x) {
-      if (x < 0 || x >= kWidth) continue;
+      if (x < 0 || x >= kMode13hWidth) continue;
       const float fx = static_cast<float>(x);
       const float edge = half * (0.8f + 0.35f * Noise2(fx / 1.4f, fy / 1.2f, seed));
       const float inside = edge - std::fabs(fx - cx);
@@ -447,9 +447,9 @@ void PaintPine(Canvas& c, float cx, float baseY, float height, uint32_t seed) {
       c.at(x, y) = Mix(c.at(x, y), Mix(needles, Rgb{40, 46, 62}, rim), Clamp01(inside + 0.3f));
     }
   }
-  for (int y = static_cast<int>(baseY) - 6; y < std::min(kHeight, static_cast<int>(baseY) + 2); ++y) {
+  for (int y = static_cast<int>(baseY) - 6; y < std::min(kMode13hHeight, static_cast<int>(baseY) + 2); ++y) {
     for (int x = static_cast<int>(cx) - 1; x <= static_cast<int>(cx) + 1; ++x) {
-      if (x >= 0 && x < kWidth && y >= 0) c.at(x, y) = Rgb{16, 13, 13};
+      if (x >= 0 && x < kMode13hWidth && y >= 0) c.at(x, y) = Rgb{16, 13, 13};
     }
   }
 }
@@ -459,7 +459,7 @@ void PaintPine(Canvas& c, float cx, float baseY, float height, uint32_t seed) {
 // out; the score is written there.
 void PaintBoat(Canvas& c) {
   constexpr float kBow = 66.0f;
-  for (int y = 178; y < kHeight; ++y) {
+  for (int y = 178; y < kMode13hHeight; ++y) {
     const float fy = static_cast<float>(y);
     const float stem = kBow - 0.06f * (fy - 182.0f) * (fy - 182.0f);
     // The boat's shadow on the sand, thrown away from the moon.
@@ -626,12 +626,12 @@ std::vector<uint8_t> Dither(const Canvas& c, const std::vector<Colour8>& palette
                                        {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
                                        {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
                                        {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
-  std::vector<uint8_t> out(static_cast<size_t>(kWidth * kHeight));
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+  std::vector<uint8_t> out(static_cast<size_t>(kMode13hWidth * kMode13hHeight));
+  for (int y = 0; y < kMode13hHeight; ++y) {
+    for (int x = 0; x < kMode13hWidth; ++x) {
       const float offset = (static_cast<float>(kBayer[y & 7][x & 7]) + 0.5f) / 64.0f - 0.5f;
-      const Rgb p = c.px[static_cast<size_t>(y * kWidth + x)] + Rgb{1, 1, 1} * (offset * 6.0f);
-      out[static_cast<size_t>(y * kWidth + x)] =
+      const Rgb p = c.px[static_cast<size_t>(y * kMode13hWidth + x)] + Rgb{1, 1, 1} * (offset * 6.0f);
+      out[static_cast<size_t>(y * kMode13hWidth + x)] =
           static_cast<uint8_t>(kFirstFreeIndex + Nearest(palette, p.r, p.g, p.b));
     }
   }
@@ -654,9 +654,9 @@ std::vector<uint8_t> EncodeBmp(const std::vector<Colour8>& palette, const std::v
                                             {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
                                             {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
                                             {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-  constexpr uint32_t kTableBytes = 256 * 4;
+  constexpr uint32_t kTableBytes = kDacColours * 4;
   constexpr uint32_t kDataOffset = 14 + 40 + kTableBytes;
-  constexpr uint32_t kDataBytes = kWidth * kHeight;
+  constexpr uint32_t kDataBytes = kMode13hFrameBytes;
   std::vector<uint8_t> f;
   f.reserve(kDataOffset + kDataBytes);
   f.push_back('B');
@@ -665,15 +665,15 @@ std::vector<uint8_t> EncodeBmp(const std::vector<Colour8>& palette, const std::v
   Put32(f, 0);
   Put32(f, kDataOffset);
   Put32(f, 40);
-  Put32(f, kWidth);
-  Put32(f, kHeight);  // positive: rows stored bottom-up
+  Put32(f, kMode13hWidth);
+  Put32(f, kMode13hHeight);  // positive: rows stored bottom-up
   Put16(f, 1);
   Put16(f, 8);
   Put32(f, 0);
   Put32(f, kDataBytes);
   Put32(f, 2835);  // 72 dots per inch
   Put32(f, 2835);
-  Put32(f, 256);
+  Put32(f, kDacColours);
   Put32(f, 0);
   auto putColour = [&](Colour8 col) {
     f.push_back(col.b);
@@ -683,8 +683,8 @@ std::vector<uint8_t> EncodeBmp(const std::vector<Colour8>& palette, const std::v
   };
   for (const Colour8& col : kStandard) putColour(col);
   for (const Colour8& col : palette) putColour(col);
-  for (int y = kHeight - 1; y >= 0; --y) {
-    f.insert(f.end(), pixels.begin() + y * kWidth, pixels.begin() + (y + 1) * kWidth);
+  for (int y = kMode13hHeight - 1; y >= 0; --y) {
+    f.insert(f.end(), pixels.begin() + y * kMode13hWidth, pixels.begin() + (y + 1) * kMode13hWidth);
   }
   return f;
 }

@@ -5,15 +5,17 @@
 #include <span>
 #include <string>
 
+#include "platform/vga.h"
+
 namespace {
 
 using Bytes = std::span<const uint8_t>;
 
 constexpr size_t kHeaderBytes = 54;
 constexpr uint32_t kInfoHeaderBytes = 40;
-constexpr int32_t kMaxWidth = 320;
-constexpr int32_t kMaxHeight = 200;
-constexpr uint32_t kMaxColours = 256;
+constexpr int32_t kMaxWidth = kMode13hWidth;
+constexpr int32_t kMaxHeight = kMode13hHeight;
+constexpr uint32_t kMaxColours = kDacColours;
 // The game reads the pixel data in one block read of at most 65,535 bytes.
 constexpr uint64_t kMaxPixelDataBytes = 65535;
 
@@ -45,7 +47,8 @@ std::string PictureProblem(std::span<const uint8_t> b) {
   if (compression != 0) return "compressed; the game draws only uncompressed pixels";
   if (width < 1 || width > kMaxWidth || height < 1 || height > kMaxHeight) {
     return std::to_string(width) + " x " + std::to_string(height) +
-           " pixels; the game draws 1 to 320 by 1 to 200, stored bottom row first";
+           " pixels; the game draws 1 to " + std::to_string(kMaxWidth) + " by 1 to " +
+           std::to_string(kMaxHeight) + ", stored bottom row first";
   }
   if (pixel_offset < kHeaderBytes || (pixel_offset - kHeaderBytes) % 4 != 0 ||
       pixel_offset > b.size()) {
@@ -54,7 +57,7 @@ std::string PictureProblem(std::span<const uint8_t> b) {
   }
   const uint32_t colours = (pixel_offset - static_cast<uint32_t>(kHeaderBytes)) / 4;
   if (colours < 1 || colours > kMaxColours) {
-    return "colour table of " + std::to_string(colours) + " entries; the game takes 1 to 256";
+    return "colour table of " + std::to_string(colours) + " entries; the game takes 1 to " + std::to_string(kMaxColours);
   }
   if (colours_used != 0 && colours_used != colours) {
     return "colours-used field says " + std::to_string(colours_used) + ", the table holds " +

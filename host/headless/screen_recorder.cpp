@@ -5,9 +5,10 @@
 #include "host/common/png_writer.h"
 #include "host/headless/trace.h"
 #include "platform/firmware.h"
+#include "platform/vga.h"
 
 ScreenRecorder::ScreenRecorder()
-    : shown_(std::make_unique<ShownScreen>()), indices_(kCapturePixels), palette_(768) {}
+    : shown_(std::make_unique<ShownScreen>()), indices_(kCapturePixels), palette_(kDacBytes) {}
 
 ScreenRecorder::~ScreenRecorder() = default;
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kWholeScreenBytes = 64000;
 constexpr uint32_t kDivisorZero = 65536;
 constexpr size_t kFileBuffer = 1 << 20;
 
@@ -131,10 +130,10 @@ void TraceWriter::Write(const std::string& line) {
 }
 
 void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) {
-  if (offset != 0 || count != kWholeScreenBytes) return;
+  if (offset != 0 || count != kMode13hFrameBytes) return;
   ++frames_;
   const uint8_t* shown = MemPtr(FarPointer{kVideoSegment, 0});
-  const uint32_t crc = Crc32(shown, kWholeScreenBytes);
+  const uint32_t crc = Crc32(shown, kMode13hFrameBytes);
   const GameStateRecord& s = GameState;
   Write("{\"t\":" + FormatMilliseconds(t) + ",\"ev\":\"frame\",\"n\":" + std::to_string(frames_) +
         ",\"mode\":" + (s.DemoMode ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.BallX) +

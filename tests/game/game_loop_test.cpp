@@ -32,7 +32,7 @@ struct Recorder : MachineObserver {
   std::vector<std::string> log;
   std::vector<MachineTime> times;
   void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override {
-    if (offset == 0 && count == kVideoMemoryBytes) Note(t, "frame");
+    if (offset == 0 && count == kMode13hFrameBytes) Note(t, "frame");
   }
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override {
     Note(t, on ? "tone " + std::to_string((kPitInputHz + divisor / 2) / divisor) : "off");
@@ -82,7 +82,7 @@ class GameLoopTest : public ::testing::Test {
     MachineConfig config;
     config.observer = &recorder_;
     MachineBoot(config);
-    for (int i = 0; i < kFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(32 + i % 200);
+    for (int i = 0; i < kMode13hFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(32 + i % 200);
     BackgroundBuffer = &g_background;
     BackBuffer = &g_back;
     Font8x8 = MemPtr(BiosFont8x8());
@@ -165,10 +165,10 @@ TEST_F(GameLoopTest, FirstFrameOfPlayNeedsNoTickAndIsFollowedByA10msBeep) {
   DrawText(140, 190, 2, TextString::From("Vas-y !"));
   DrawText(290, 190, 3, TextString::From("000"));
   const uint8_t* screen = MemPtr(FarPointer{kVideoSegment, 0});
-  const int hud = 190 * kScreenWidth;
-  EXPECT_EQ(std::memcmp(screen + hud, expected.Pixels + hud, 8 * kScreenWidth), 0);
-  EXPECT_EQ(screen[44 * kScreenWidth + 34], 15) << "the ball's top row at (33, 44)";
-  EXPECT_EQ(screen[180 * kScreenWidth + 10], 15) << "the paddle's left end at 10";
+  const int hud = 190 * kMode13hWidth;
+  EXPECT_EQ(std::memcmp(screen + hud, expected.Pixels + hud, 8 * kMode13hWidth), 0);
+  EXPECT_EQ(screen[44 * kMode13hWidth + 34], 15) << "the ball's top row at (33, 44)";
+  EXPECT_EQ(screen[180 * kMode13hWidth + 10], 15) << "the paddle's left end at 10";
 }
 
 TEST_F(GameLoopTest, CuesAndEscFollowTheOrderOfThePass) {

@@ -8,6 +8,7 @@
 
 #include "graphics/frame.h"
 #include "graphics/text.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -53,10 +54,10 @@ TEST(Credits, DrawnBlockSpansRowsOffsetToOffsetPlus48WithShadowsBelowRight) {
   const int16_t offset = 148;
   DrawCredits(offset);
 
-  int top = kScreenHeight, bottom = -1, left = kScreenWidth, right = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (back.Pixels[y * kScreenWidth + x] == 0xEE) continue;
+  int top = kMode13hHeight, bottom = -1, left = kMode13hWidth, right = -1;
+  for (int y = 0; y < kMode13hHeight; ++y) {
+    for (int x = 0; x < kMode13hWidth; ++x) {
+      if (back.Pixels[y * kMode13hWidth + x] == 0xEE) continue;
       top = std::min(top, y);
       bottom = std::max(bottom, y);
       left = std::min(left, x);
@@ -69,7 +70,7 @@ TEST(Credits, DrawnBlockSpansRowsOffsetToOffsetPlus48WithShadowsBelowRight) {
   EXPECT_EQ(right, kLastColumn);
   // Line 2 at (20, offset + 20): text in colour 3 over a black shadow that
   // shows along the glyphs' lower and right edges only.
-  const auto at = [&](int x, int y) { return back.Pixels[y * kScreenWidth + x]; };
+  const auto at = [&](int x, int y) { return back.Pixels[y * kMode13hWidth + x]; };
   EXPECT_EQ(at(20, offset + 20), 3);
   EXPECT_EQ(at(27, offset + 27), 3);
   EXPECT_EQ(at(28, offset + 28), 0);

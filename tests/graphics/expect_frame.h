@@ -5,13 +5,14 @@
 #include <string>
 
 #include "graphics/frame.h"
+#include "platform/vga.h"
 
 inline void ExpectFrameEquals(const FrameBuffer& actual, const FrameBuffer& expected, const std::string& what) {
   int wrong = 0;
-  for (int i = 0; i < kFrameBytes && wrong < 5; ++i) {
+  for (int i = 0; i < kMode13hFrameBytes && wrong < 5; ++i) {
     if (actual.Pixels[i] != expected.Pixels[i]) {
       ++wrong;
-      ADD_FAILURE() << what << ": pixel (" << i % kScreenWidth << ", " << i / kScreenWidth << ") is "
+      ADD_FAILURE() << what << ": pixel (" << i % kMode13hWidth << ", " << i / kMode13hWidth << ") is "
                     << int{actual.Pixels[i]} << ", expected " << int{expected.Pixels[i]};
     }
   }

@@ -32,8 +32,8 @@ class FrameTest : public ::testing::Test {
   void SetUp() override {
     MachineBoot(MachineConfig{});
     // Indices above 15 tell the background from every sprite colour.
-    for (int i = 0; i < kFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(16 + i * 7 % 240);
-    std::memcpy(g_back.Pixels, g_background.Pixels, kFrameBytes);
+    for (int i = 0; i < kMode13hFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(16 + i * 7 % 240);
+    std::memcpy(g_back.Pixels, g_background.Pixels, kMode13hFrameBytes);
     BackgroundBuffer = &g_background;
     BackBuffer = &g_back;
     GameState = GameStateRecord{};
@@ -45,16 +45,16 @@ class FrameTest : public ::testing::Test {
   static void ExpectFrame(const std::vector<Cell>& cells, const char* what) {
     FrameBuffer expected = g_background;
     for (const Cell& c : cells) {
-      if (c.colour != kKeep) expected.Pixels[c.y * kScreenWidth + c.x] = static_cast<uint8_t>(c.colour);
+      if (c.colour != kKeep) expected.Pixels[c.y * kMode13hWidth + c.x] = static_cast<uint8_t>(c.colour);
     }
     ExpectFrameEquals(g_back, expected, what);
   }
 };
 
 TEST_F(FrameTest, RestoreBackgroundCopiesEveryByte) {
-  std::memset(g_back.Pixels, 0xAA, kFrameBytes);
+  std::memset(g_back.Pixels, 0xAA, kMode13hFrameBytes);
   RestoreBackground();
-  EXPECT_EQ(std::memcmp(g_back.Pixels, g_background.Pixels, kFrameBytes), 0);
+  EXPECT_EQ(std::memcmp(g_back.Pixels, g_background.Pixels, kMode13hFrameBytes), 0);
 }
 
 TEST_F(FrameTest, BallIsDrawnCellForCellLeavingItsCorners) {
@@ -72,8 +72,8 @@ TEST_F(FrameTest, BallIsDrawnCellForCellLeavingItsCorners) {
     ExpectFrame(cells, ("ball at " + std::to_string(c.x) + ", " + std::to_string(c.y)).c_str());
   }
   // The last case, the far corner: the lowest row is 196 and the rightmost cells column 317.
-  EXPECT_EQ(g_back.Pixels[196 * kScreenWidth + 316], 0);
-  EXPECT_EQ(g_back.Pixels[195 * kScreenWidth + 317], 0);
+  EXPECT_EQ(g_back.Pixels[196 * kMode13hWidth + 316], 0);
+  EXPECT_EQ(g_back.Pixels[195 * kMode13hWidth + 317], 0);
 }
 
 TEST_F(FrameTest, PaddleHasWhiteEndsARedBarAndAShadowRightAndBelow) {
@@ -98,7 +98,7 @@ TEST_F(FrameTest, PaddleHasWhiteEndsARedBarAndAShadowRightAndBelow) {
 struct MoveWatcher : MachineObserver {
   std::vector<MachineTime> presents;
   void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override {
-    if (offset == 0 && count == kVideoMemoryBytes) presents.push_back(t);
+    if (offset == 0 && count == kMode13hFrameBytes) presents.push_back(t);
   }
 };
 
@@ -130,7 +130,7 @@ TEST_F(FrameTest, PresentFrameCopiesAtTheStartOfTheNextRetrace) {
     const MachineTime frame_start = VgaFrameStart(c.inside_retrace ? 4 : 3);
     EXPECT_GT(t, frame_start) << c.when;
     EXPECT_LT(t, frame_start + VgaFrameStart(1)) << c.when;
-    EXPECT_EQ(std::memcmp(MemPtr(FarPointer{kVideoSegment, 0}), g_back.Pixels, kFrameBytes), 0) << c.when;
+    EXPECT_EQ(std::memcmp(MemPtr(FarPointer{kVideoSegment, 0}), g_back.Pixels, kMode13hFrameBytes), 0) << c.when;
   }
 }
 

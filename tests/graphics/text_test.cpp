@@ -8,6 +8,7 @@
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
 
 #include "tests/graphics/expect_frame.h"
 
@@ -30,7 +31,7 @@ class TextTest : public ::testing::Test {
     std::memset(g_font + 'B' * 8, 0xFF, 8);
     std::memcpy(g_font + 0x82 * 8, kGlyphHigh, 8);
     Font8x8 = g_font;
-    for (int i = 0; i < kFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(16 + i * 13 % 240);
+    for (int i = 0; i < kMode13hFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(16 + i * 13 % 240);
     g_back = g_background;
     BackBuffer = &g_back;
     GameState = GameStateRecord{};
@@ -45,7 +46,7 @@ class TextTest : public ::testing::Test {
         char c = rows[r][k];
         if (c == '.') continue;
         int colour = c <= '9' ? c - '0' : c - 'a' + 10;
-        expected.Pixels[(y + static_cast<int>(r)) * kScreenWidth + x + static_cast<int>(k)] =
+        expected.Pixels[(y + static_cast<int>(r)) * kMode13hWidth + x + static_cast<int>(k)] =
             static_cast<uint8_t>(colour);
       }
     }
@@ -131,7 +132,7 @@ TEST_F(TextTest, ScoreLineFieldsTheirColumnsAndColours) {
   auto marks = [](int left, char colour, std::vector<std::string>& rows) {
     for (auto& row : rows) row.resize(330, '.');
     rows[0][left - 4] = colour;
-    if (left + 7 < kScreenWidth) rows[7][left + 7 - 4] = colour;
+    if (left + 7 < kMode13hWidth) rows[7][left + 7 - 4] = colour;
   };
   struct Case {
     uint16_t score;
@@ -153,7 +154,7 @@ TEST_F(TextTest, ScoreLineFieldsTheirColumnsAndColours) {
     for (int left : c.score_at) marks(left, '1', rows);
     for (int left : c.message_at) marks(left, '2', rows);
     for (int left : c.best_at) marks(left, '3', rows);
-    for (auto& row : rows) row.resize(kScreenWidth - 4);
+    for (auto& row : rows) row.resize(kMode13hWidth - 4);
     ExpectPicture(4, 190, rows, "score " + std::to_string(c.score) + " message '" + c.message + "' best " +
                                     std::to_string(c.best));
   }

@@ -12,6 +12,7 @@
 #include "picture/palette.h"
 #include "platform/firmware.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"
 
 namespace {
@@ -51,7 +52,7 @@ Drawn DrawWith(const std::string& self, Load load) {
   std::memset(ColourMap, 0, sizeof ColourMap);
   std::memset(PictureColours, 0, sizeof PictureColours);
   BuildPalette();
-  Drawn d{std::vector<uint8_t>(320 * 200, 0), {}};
+  Drawn d{std::vector<uint8_t>(kMode13hFrameBytes, 0), {}};
   PictureTarget = d.target.data();
   EXPECT_TRUE(load());
   PictureTarget = nullptr;

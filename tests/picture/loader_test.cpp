@@ -13,6 +13,7 @@
 #include "platform/firmware.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"
 
 namespace {
@@ -55,7 +56,7 @@ class LoaderTest : public ::testing::Test {
     std::memset(ColourMap, 0, sizeof ColourMap);
     std::memset(PictureColours, 0, sizeof PictureColours);
     PictureColourCount = 0;
-    target_.assign(320 * 200, kUntouched);
+    target_.assign(kMode13hFrameBytes, kUntouched);
     PictureTarget = target_.data();
   }
   // Each picture value v drawn as v, for pictures without a colour table.
@@ -72,7 +73,7 @@ class LoaderTest : public ::testing::Test {
     WriteFile(dir_ / "PIC.BMP", file);
     return LoadPictureFile(TextString::From("PIC.BMP"));
   }
-  uint8_t At(int x, int y) const { return target_[static_cast<size_t>(y * 320 + x)]; }
+  uint8_t At(int x, int y) const { return target_[static_cast<size_t>(y * kMode13hWidth + x)]; }
   size_t UntouchedCount() const { return static_cast<size_t>(std::count(target_.begin(), target_.end(), kUntouched)); }
 
   ScratchDir dir_;

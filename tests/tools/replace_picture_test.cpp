@@ -13,6 +13,7 @@
 
 #include "picture/loader.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::vector<uint8_t> DrawnFromSelf(const fs::path& executable, bool* loaded) {
   MachineConfig config;
   config.self_path = executable.string();
   MachineBoot(config);
-  std::vector<uint8_t> target(320 * 200, 0);
+  std::vector<uint8_t> target(kMode13hFrameBytes, 0);
   PictureTarget = target.data();
   std::memset(ColourMap, 0, sizeof ColourMap);
   *loaded = LoadPictureFromSelf();
@@ -53,7 +54,7 @@ std::vector<uint8_t> DrawnFromSelf(const fs::path& executable, bool* loaded) {
 
 std::vector<uint8_t> DrawnFromFile(const fs::path& picture) {
   MachineBoot(MachineConfig{});
-  std::vector<uint8_t> target(320 * 200, 0);
+  std::vector<uint8_t> target(kMode13hFrameBytes, 0);
   PictureTarget = target.data();
   std::memset(ColourMap, 0, sizeof ColourMap);
   EXPECT_TRUE(LoadPictureFile(TextString::From(picture.string())));
