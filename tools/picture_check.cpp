@@ -44,7 +44,7 @@ std::string PictureProblem(std::span<const uint8_t> b) {
            " bytes; the game reads only the 40-byte one";
   }
   if (bits != 4 && bits != 8) return std::to_string(bits) + " bits a pixel; the game draws 4 or 8";
-  if (compression != 0) return "compressed; the game draws only uncompressed pixels";
+  if (compression != 0) return "compressed; the game draws only uncompressed pixels (ImageMagick: add -compress none)";
   if (width < 1 || width > kMaxWidth || height < 1 || height > kMaxHeight) {
     return std::to_string(width) + " x " + std::to_string(height) +
            " pixels; the game draws 1 to " + std::to_string(kMaxWidth) + " by 1 to " +

@@ -54,7 +54,7 @@ TEST(PictureCheckTest, ReasonNamesTheFaultInOneLine) {
       {"size field", patched(good, kFileSize, 999), "999"},
       {"other information header", patched(good, kInfoSize, 108), "108"},
       {"24 bits", MakeBmp(4, 2, 24, {}, Bytes(24, 9)), "24 bits"},
-      {"compressed", patched(good, kCompression, 1), "compressed"},
+      {"compressed", patched(good, kCompression, 1), "add -compress none"},
       {"too wide", MakeBmp(321, 1, 8, Colours(1), Bytes(324, 0)), "321 x 1"},
       {"top row first", patched(good, kHeight, static_cast<uint32_t>(-2)), "bottom row first"},
       {"no colour table", MakeBmp(1, 1, 8, {}, Bytes(4, 0)), "colour table of 0"},
