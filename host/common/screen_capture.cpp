@@ -19,6 +19,26 @@ void ScreenIndices(const ShownScreen& screen, std::span<uint8_t> indices) {
   }
 }
 
+void StretchToWindowShape(std::span<const uint8_t> indices, std::span<uint8_t> shaped) {
+  constexpr int kPictureRows = 480;  // 200 lines at 2.4 output rows each
+  constexpr int kTopRows = (kWindowShapeHeight - kPictureRows) / 2;
+  for (int oy = 0; oy < kWindowShapeHeight; ++oy) {
+    int row = 0;
+    if (oy >= kTopRows + kPictureRows) {
+      row = kCaptureHeight - 1;
+    } else if (oy >= kTopRows) {
+      row = kCaptureBorder + (oy - kTopRows) * 200 / kPictureRows;
+    }
+    const uint8_t* in = &indices[static_cast<size_t>(row * kCaptureWidth)];
+    uint8_t* out = &shaped[static_cast<size_t>(oy * kWindowShapeWidth)];
+    for (int x = 0; x < kCaptureWidth; ++x) out[2 * x] = out[2 * x + 1] = in[x];
+  }
+}
+
+void IndicesToRgb(std::span<const uint8_t> indices, std::span<const uint8_t> palette, std::span<uint8_t> rgb) {
+  for (size_t i = 0; i < indices.size(); ++i) std::memcpy(&rgb[i * 3], &palette[indices[i] * 3u], 3);
+}
+
 void ScreenPalette(const ShownScreen& screen, std::span<uint8_t> palette) {
   for (int i = 0; i < 768; ++i) palette[static_cast<size_t>(i)] = DacTo8Bit(screen.dac[i] & 0x3F);
 }
@@ -28,7 +48,5 @@ void ScreenRgb(const ShownScreen& screen, std::span<uint8_t> rgb) {
   uint8_t palette[768];
   ScreenIndices(screen, indices);
   ScreenPalette(screen, palette);
-  for (int i = 0; i < kCapturePixels; ++i) {
-    std::memcpy(&rgb[static_cast<size_t>(i) * 3], palette + indices[i] * 3, 3);
-  }
+  IndicesToRgb(indices, palette, rgb);
 }

@@ -15,6 +15,14 @@ inline constexpr int kCapturePixels = kCaptureWidth * kCaptureHeight;
 // A 6-bit DAC component at 8 bits, full scale to full scale.
 constexpr uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
+// The frame at the 4:3 shape of the window, for recordings that look like
+// the game: every column twice, every picture row two or three times as a VGA
+// monitor stretches 200 lines over the height of 240, the border around it.
+// Only whole pixels are repeated, so rows stay crisp and no colour is added.
+inline constexpr int kWindowShapeWidth = 2 * kCaptureWidth;
+inline constexpr int kWindowShapeHeight = kWindowShapeWidth * 3 / 4;
+inline constexpr int kWindowShapePixels = kWindowShapeWidth * kWindowShapeHeight;
+
 // A copy of one scan-out, kept after the machine has moved on.
 struct ShownScreen {
   uint8_t pixels[320 * 200] = {};
@@ -28,6 +36,10 @@ void CopyScanOut(const ScanOut& scan, ShownScreen& screen);
 // The frame's colour indices, kCapturePixels of them: the border around the
 // picture, or only the border colour while the display is blanked.
 void ScreenIndices(const ShownScreen& screen, std::span<uint8_t> indices);
+// A frame of kCapturePixels indices at the window's shape, kWindowShapePixels.
+void StretchToWindowShape(std::span<const uint8_t> indices, std::span<uint8_t> shaped);
+// Indices through a palette of 256 RGB colours to 8-bit RGB, 3 bytes a pixel.
+void IndicesToRgb(std::span<const uint8_t> indices, std::span<const uint8_t> palette, std::span<uint8_t> rgb);
 // The DAC as 256 colours of 8-bit red, green and blue.
 void ScreenPalette(const ShownScreen& screen, std::span<uint8_t> palette);
 // The frame as 8-bit RGB, kCapturePixels x 3 bytes.

@@ -75,6 +75,7 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const Scri
     }
     observers.Add(&trace);
   }
+  if (options.window_shape) screen.UseWindowShape();
   if (!options.gif_path.empty()) {
     std::string error;
     if (!screen.RecordGif(options.gif_path, error)) {

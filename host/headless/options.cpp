@@ -18,9 +18,11 @@ bool ParseBytes(std::string_view text, uint32_t& value) {
 
 const char* HeadlessUsage() {
   return "usage: paddle13-headless [--keys FILE] [--hold KEY]... [--until MS] [--trace FILE]\n"
-         "                         [--png MS:FILE]... [--gif FILE] [--wav FILE]\n"
+         "                         [--png MS:FILE]... [--gif FILE] [--aspect 4:3] [--wav FILE]\n"
          "                         [--self FILE] [--cwd DIR] [--heap BYTES]\n"
          "                         [--check-invariants] [--memory-report MS]\n"
+         "--aspect 4:3: PNGs and the GIF at the window's shape, 656 x 492: every\n"
+         "  column twice, every row two or three times, as a VGA monitor shows them.\n"
          "--check-invariants: after every tick BallX 0-312, BallY 0-192, PaddleX even\n"
          "  and 0-260, BallDX and BallDY +1 or -1, BestScore not below Score in play,\n"
          "  and the time of day at 0040:006C as the chained calls give it; the first\n"
@@ -69,6 +71,9 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& op
       }
       request.path = value.substr(colon + 1);
       options.pngs.push_back(std::move(request));
+    } else if (option == "--aspect") {
+      if (value != "4:3") return bad("4:3");
+      options.window_shape = true;
     } else if (option == "--gif") {
       options.gif_path = value;
     } else if (option == "--wav") {

@@ -22,6 +22,7 @@ struct HeadlessOptions {
   std::string trace_path;
   std::vector<PngRequest> pngs;
   std::string gif_path;
+  bool window_shape = false;        // --aspect 4:3: PNGs and the GIF at the window's shape
   std::string wav_path;
   std::string self_path;            // empty: the tool's own executable
   std::string cwd;                  // empty: the process's current directory

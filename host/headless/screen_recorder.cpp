@@ -20,12 +20,21 @@ void ScreenRecorder::RequestPngs(std::vector<PngRequest> requests) {
 
 bool ScreenRecorder::RecordGif(const std::string& path, std::string& error) {
   gif_ = std::make_unique<GifWriter>();
-  if (!gif_->Open(path, kCaptureWidth, kCaptureHeight)) {
+  if (!gif_->Open(path, Width(), Height())) {
     error = path + ": cannot create the GIF file";
     gif_.reset();
     return false;
   }
   return true;
+}
+
+void ScreenRecorder::TakeFrame() {
+  ScreenIndices(*shown_, indices_);
+  ScreenPalette(*shown_, palette_);
+  if (window_shape_) {
+    shaped_.resize(kWindowShapePixels);
+    StretchToWindowShape(indices_, shaped_);
+  }
 }
 
 void ScreenRecorder::CatchUp(MachineTime t) {
@@ -35,10 +44,9 @@ void ScreenRecorder::CatchUp(MachineTime t) {
 
 void ScreenRecorder::CatchUpGif(MachineTime t) {
   if (gif_ && next_gif_frame_ < t) {
-    ScreenIndices(*shown_, indices_);
-    ScreenPalette(*shown_, palette_);
+    TakeFrame();
     while (next_gif_frame_ < t) {
-      gif_->AddFrame(indices_, palette_, kGifFrameCentiseconds);
+      gif_->AddFrame(window_shape_ ? shaped_ : indices_, palette_, kGifFrameCentiseconds);
       next_gif_frame_ += kGifFrameTime;
     }
   }
@@ -46,9 +54,11 @@ void ScreenRecorder::CatchUpGif(MachineTime t) {
 
 void ScreenRecorder::CatchUpPngs(MachineTime t) {
   while (!pngs_.empty() && pngs_.back().when < t) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(kCapturePixels) * 3);
-    ScreenRgb(*shown_, rgb);
-    if (!WritePngRgb(pngs_.back().path, kCaptureWidth, kCaptureHeight, rgb)) {
+    TakeFrame();
+    const std::vector<uint8_t>& frame = window_shape_ ? shaped_ : indices_;
+    std::vector<uint8_t> rgb(frame.size() * 3);
+    IndicesToRgb(frame, palette_, rgb);
+    if (!WritePngRgb(pngs_.back().path, Width(), Height(), rgb)) {
       errors_.push_back(pngs_.back().path + ": cannot write the PNG file");
     }
     pngs_.pop_back();

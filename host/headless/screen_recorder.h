@@ -19,6 +19,9 @@ class ScreenRecorder : public MachineObserver {
   ScreenRecorder();
   ~ScreenRecorder() override;
 
+  // PNGs and the GIF at the window's 4:3 shape instead of one pixel a pixel;
+  // set before RecordGif.
+  void UseWindowShape() { window_shape_ = true; }
   // Pictures to take; false with a message when a GIF file cannot be created.
   void RequestPngs(std::vector<PngRequest> requests);
   bool RecordGif(const std::string& path, std::string& error);
@@ -36,12 +39,18 @@ class ScreenRecorder : public MachineObserver {
   void CatchUpGif(MachineTime t);
   void CatchUpPngs(MachineTime t);
   bool Active() const { return !pngs_.empty() || gif_; }
+  int Width() const { return window_shape_ ? kWindowShapeWidth : kCaptureWidth; }
+  int Height() const { return window_shape_ ? kWindowShapeHeight : kCaptureHeight; }
+  // The shown screen's indices and palette, at the chosen shape.
+  void TakeFrame();
 
   std::unique_ptr<ShownScreen> shown_;
   std::vector<PngRequest> pngs_;  // pending, latest first
   std::vector<std::string> errors_;
   std::unique_ptr<GifWriter> gif_;
   MachineTime next_gif_frame_ = 0;
+  bool window_shape_ = false;
   std::vector<uint8_t> indices_;
+  std::vector<uint8_t> shaped_;
   std::vector<uint8_t> palette_;
 };
