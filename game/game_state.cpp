@@ -8,13 +8,9 @@ GameStateRecord GameState;
 namespace {
 
 constexpr int16_t kPaddleStep = 2;
-constexpr int16_t kPaddleMaxX = 260;
-constexpr int16_t kPaddleWidth = 60;
-constexpr int16_t kBallMaxX = 312;
-constexpr int16_t kBallMaxY = 192;
-// The return zone: rows strictly between these, just above the paddle's top row 180.
-constexpr int16_t kReturnAbove = 176;
-constexpr int16_t kReturnBelow = 184;
+// The return zone: rows strictly between these, about the paddle's top row.
+constexpr int16_t kReturnAbove = kPaddleTop - 4;
+constexpr int16_t kReturnBelow = kPaddleTop + 4;
 // Random(n) gives 0 .. n - 1: every column that the horizontal bounce keeps.
 constexpr uint16_t kBallColumns = kBallMaxX + 1;
 constexpr uint16_t kPercent = 100;

@@ -51,10 +51,9 @@ constexpr auto kBallCells = [] {
   return cells;
 }();
 
-constexpr int kPaddleTop = 180;
 constexpr int kPaddleBarRows = 3;
-constexpr int kPaddleRightEnd = 59;
-constexpr int kPaddleShadowColumn = 60;
+constexpr int kPaddleRightEnd = kPaddleWidth - 1;
+constexpr int kPaddleShadowColumn = kPaddleWidth;
 constexpr uint8_t kPaddleEndColour = 15;
 constexpr uint8_t kPaddleBarColour = 4;
 constexpr uint8_t kShadowColour = 0;

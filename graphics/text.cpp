@@ -17,10 +17,6 @@ constexpr int kCharacterPitch = 9;
 constexpr int kMinimumDigits = 3;
 constexpr int kMaximumDigits = 5;
 
-constexpr uint16_t kHudRow = 190;
-constexpr uint16_t kScoreColumn = 4;
-constexpr uint16_t kMessageColumn = 140;
-constexpr uint16_t kBestScoreColumn = 290;
 constexpr uint8_t kScoreColour = 1;
 constexpr uint8_t kMessageColour = 2;
 constexpr uint8_t kBestScoreColour = 3;

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int16_t kBallXMax = 312;
-constexpr int16_t kBallYMax = 192;
-constexpr int16_t kPaddleXMax = 260;
 constexpr uint64_t kPitCountsPerFirmwareTick = 65536;
 
 bool IsStep(int16_t step) { return step == 1 || step == -1; }
@@ -49,10 +46,11 @@ void InvariantChecker::CheckState(MachineTime t) {
   if (s.DemoMode) attract_seen_ = true;
   if (attract_seen_ && !s.DemoMode) play_begun_ = true;
   const auto field = [](const char* name, int value) { return std::string(name) + " " + std::to_string(value); };
-  if (s.BallX < 0 || s.BallX > kBallXMax) return Fail(t, field("BallX", s.BallX) + " outside 0-312");
-  if (s.BallY < 0 || s.BallY > kBallYMax) return Fail(t, field("BallY", s.BallY) + " outside 0-192");
-  if (s.PaddleX < 0 || s.PaddleX > kPaddleXMax || s.PaddleX % 2 != 0) {
-    return Fail(t, field("PaddleX", s.PaddleX) + " odd or outside 0-260");
+  const auto outside = [](int most) { return " outside 0-" + std::to_string(most); };
+  if (s.BallX < 0 || s.BallX > kBallMaxX) return Fail(t, field("BallX", s.BallX) + outside(kBallMaxX));
+  if (s.BallY < 0 || s.BallY > kBallMaxY) return Fail(t, field("BallY", s.BallY) + outside(kBallMaxY));
+  if (s.PaddleX < 0 || s.PaddleX > kPaddleMaxX || s.PaddleX % 2 != 0) {
+    return Fail(t, field("PaddleX", s.PaddleX) + " odd or" + outside(kPaddleMaxX));
   }
   if (!IsStep(s.BallDX)) return Fail(t, field("BallDX", s.BallDX) + " is not +1 or -1");
   if (!IsStep(s.BallDY)) return Fail(t, field("BallDY", s.BallDY) + " is not +1 or -1");
