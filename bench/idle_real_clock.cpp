@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/firmware.h"
 #include "platform/machine.h"
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   g_ticks.reserve(static_cast<size_t>(seconds * 110) + 16);
   MachineConfig config;
-  config.clock = ClockKind::Real;
+  RealClock clock;
+  config.clock = &clock;
   MachineBoot(config);
   BiosSetVideoMode(kGraphicsMode);
   DosSetInterruptVector(0x08, TickHandler);

@@ -19,9 +19,8 @@ inline constexpr MachineTime kPicosecondsPerMicrosecond = 1'000'000;
 // A far code address in the vector table: a handler the CPU calls on an interrupt.
 using InterruptHandler = void (*)();
 
-// Virtual: time moves only when the program waits, so runs are deterministic.
-// Real: time follows the host's steady clock and every wait sleeps.
-enum class ClockKind : uint8_t { Virtual, Real };
+// Where machine time comes from (platform/clock.h).
+class MachineClock;
 
 // One refresh of the graphics screen as the monitor receives it.
 struct ScanOut {
@@ -50,7 +49,7 @@ class MachineObserver {
 };
 
 struct MachineConfig {
-  ClockKind clock = ClockKind::Virtual;
+  MachineClock* clock = nullptr;   // null: a virtual clock of the machine's own
   std::string self_path;           // what the program finds as its own executable
   std::string current_directory;   // base of relative file names; empty: the process's
   uint32_t heap_bytes = 640 * 1024;
@@ -79,9 +78,10 @@ const MachineConfig& MachineConfiguration();
 void MachineScheduleKeyByte(MachineTime when, uint8_t byte);
 // Hosts: runs a host procedure at the given machine time (between instructions).
 void MachineScheduleHostCall(MachineTime when, std::function<void()> call);
-// Interactive hosts, from any thread: bytes leave the keyboard now.
+// Interactive hosts: bytes leave the keyboard now (posted to the clock's inbox,
+// from whichever thread the clock allows).
 void MachinePostKeyBytes(std::span<const uint8_t> bytes);
-// From any thread: end the program the orderly way (exit chain) at the next
+// Posted likewise: end the program the orderly way (exit chain) at the next
 // point where interrupts are enabled.
 void MachineRequestEnd(int exit_code);
 
@@ -116,9 +116,9 @@ uint64_t MachineProgramInterrupts(int irq);
 // takes on the bus (0 for calls that take no time of their own).
 void MachineInterruptPoint(MachineTime cost = 0);
 // The program is polling something that only a device event (or, for a
-// status that follows a timeline, the time wake_by) can change: move on to
-// the next of the two (virtual clock) or sleep until it (real clock). Returns
-// the time the wait was for, which a late wake-up on the real clock has passed.
+// status that follows a timeline, the time wake_by) can change: the clock
+// advances to the next of the two, sleeping if it cannot be there at once.
+// Returns the time the wait was for, which a late wake-up may have passed.
 inline constexpr MachineTime kNoDeadline = INT64_MAX;
 MachineTime MachineWaitForNextEvent(MachineTime wake_by = kNoDeadline);
 // Moves machine time forward to t, processing events on the way (Delay).

@@ -96,7 +96,6 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const Scri
   if (options.check_invariants) observers.Add(&checker);
 
   MachineConfig config;
-  config.clock = ClockKind::Virtual;
   config.self_path = options.self_path.empty() ? SelfExecutablePath() : options.self_path;
   config.current_directory = options.cwd;
   if (options.heap_bytes) config.heap_bytes = *options.heap_bytes;

@@ -33,6 +33,7 @@
 #include "host/sdl/keyboard_map.h"
 #include "host/sdl/picture_scaler.h"
 #include "host/sdl/window_events.h"
+#include "platform/clock.h"
 #include "platform/firmware.h"
 #include "platform/machine.h"
 #include "platform/pit.h"
@@ -583,7 +584,8 @@ bool SleepUntil(int64_t wake_us) {
 void MachineThread(std::string self_path, HostObserver* observer, RunResult* result) {
   pthread_setname_np(pthread_self(), "machine");
   MachineConfig config;
-  config.clock = ClockKind::Real;
+  static RealClock clock;
+  config.clock = &clock;
   config.self_path = std::move(self_path);
   config.observer = observer;
   g_boot_time = Clock::now();

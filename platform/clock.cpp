@@ -1,0 +1,108 @@
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void Append(PostedInput& into, PostedInput& from) {
+  into.key_bytes.insert(into.key_bytes.end(), from.key_bytes.begin(), from.key_bytes.end());
+  from.key_bytes.clear();
+  if (from.end && !into.end) {
+    into.end = true;
+    into.end_code = from.end_code;
+  }
+  from.end = false;
+}
+
+}  // namespace
+
+void SameThreadInboxClock::PostKeyBytes(std::span<const uint8_t> bytes) {
+  inbox_.key_bytes.insert(inbox_.key_bytes.end(), bytes.begin(), bytes.end());
+  posted_ = true;
+}
+
+void SameThreadInboxClock::PostEnd(int exit_code) {
+  if (!inbox_.end) {
+    inbox_.end = true;
+    inbox_.end_code = exit_code;
+  }
+  posted_ = true;
+}
+
+void SameThreadInboxClock::TakePosted(PostedInput& into) {
+  if (!posted_) return;
+  posted_ = false;
+  Append(into, inbox_);
+}
+
+void SameThreadInboxClock::ClearInbox() {
+  inbox_ = PostedInput{};
+  posted_ = false;
+}
+
+void VirtualClock::Start() {
+  now_ = 0;
+  ClearInbox();
+}
+
+MachineTime VirtualClock::AdvanceTo(MachineTime t) {
+  if (t == kNoDeadline) {
+    std::fputs("paddle13: the machine waits for an event that can never come\n", stderr);
+    std::abort();
+  }
+  now_ = std::max(now_, t);
+  return now_;
+}
+
+void VirtualClock::SleepUntil(MachineTime t) { AdvanceTo(t); }
+
+void RealClock::Start() {
+  std::lock_guard lock(mutex_);
+  start_ = std::chrono::steady_clock::now();
+  inbox_ = PostedInput{};
+  posted_ = false;
+}
+
+MachineTime RealClock::Now() {
+  auto elapsed = std::chrono::steady_clock::now() - start_;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() * 1000;
+}
+
+void RealClock::SleepUntil(MachineTime t) {
+  std::unique_lock lock(mutex_);
+  if (t == kNoDeadline) {
+    wakeup_.wait(lock, [this] { return posted_.load(); });
+    return;
+  }
+  auto deadline = start_ + std::chrono::nanoseconds(t / 1000);
+  wakeup_.wait_until(lock, deadline, [this] { return posted_.load(); });
+}
+
+void RealClock::PostKeyBytes(std::span<const uint8_t> bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    inbox_.key_bytes.insert(inbox_.key_bytes.end(), bytes.begin(), bytes.end());
+    posted_ = true;
+  }
+  wakeup_.notify_all();
+}
+
+void RealClock::PostEnd(int exit_code) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!inbox_.end) {
+      inbox_.end = true;
+      inbox_.end_code = exit_code;
+    }
+    posted_ = true;
+  }
+  wakeup_.notify_all();
+}
+
+void RealClock::TakePosted(PostedInput& into) {
+  if (!posted_.exchange(false)) return;
+  std::lock_guard lock(mutex_);
+  Append(into, inbox_);
+}
