@@ -3,61 +3,87 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <initializer_list>
 
 namespace {
 
 constexpr uint8_t kPrefixE0 = 0xE0;
 constexpr uint8_t kRelease = 0x80;
 
+constexpr KeyBytes Bytes(std::initializer_list<uint8_t> list) {
+  KeyBytes k;
+  for (uint8_t b : list) k.bytes[k.length++] = b;
+  return k;
+}
+
+// A key of the original 83-key keyboard: its code, and the code with the
+// release bit.
+constexpr KeyCodes Key(uint8_t code) { return {Bytes({code}), Bytes({static_cast<uint8_t>(code | kRelease)})}; }
+// The enhanced keyboard's additions (the grey cursor block, right Ctrl and
+// Alt, the keypad's Enter and /, the Windows keys) send E0h first; the grey
+// duplicates of keypad keys send the keypad's codes behind it.
+constexpr KeyCodes Grey(uint8_t code) {
+  return {Bytes({kPrefixE0, code}), Bytes({kPrefixE0, static_cast<uint8_t>(code | kRelease)})};
+}
+
 struct NamedKey {
   std::string_view name;
-  uint8_t code;
-  bool grey;  // sent behind the E0 prefix
+  KeyCodes codes;
 };
 
 // Left, Right, Up, Down, Del and the like are the keypad's keys; the grey
-// block's duplicates of them, right Ctrl and right Alt send E0 first.
+// block's are GreyLeft and so on.
 constexpr NamedKey kKeys[] = {
-    {"Esc", 0x01, false},       {"1", 0x02, false},         {"2", 0x03, false},
-    {"3", 0x04, false},         {"4", 0x05, false},         {"5", 0x06, false},
-    {"6", 0x07, false},         {"7", 0x08, false},         {"8", 0x09, false},
-    {"9", 0x0A, false},         {"0", 0x0B, false},         {"Minus", 0x0C, false},
-    {"Equals", 0x0D, false},    {"Backspace", 0x0E, false}, {"Tab", 0x0F, false},
-    {"Q", 0x10, false},         {"W", 0x11, false},         {"E", 0x12, false},
-    {"R", 0x13, false},         {"T", 0x14, false},         {"Y", 0x15, false},
-    {"U", 0x16, false},         {"I", 0x17, false},         {"O", 0x18, false},
-    {"P", 0x19, false},         {"Enter", 0x1C, false},     {"LCtrl", 0x1D, false},
-    {"A", 0x1E, false},         {"S", 0x1F, false},         {"D", 0x20, false},
-    {"F", 0x21, false},         {"G", 0x22, false},         {"H", 0x23, false},
-    {"J", 0x24, false},         {"K", 0x25, false},         {"L", 0x26, false},
-    {"LShift", 0x2A, false},    {"Z", 0x2C, false},         {"X", 0x2D, false},
-    {"C", 0x2E, false},         {"V", 0x2F, false},         {"B", 0x30, false},
-    {"N", 0x31, false},         {"M", 0x32, false},         {"RShift", 0x36, false},
-    {"LAlt", 0x38, false},      {"Space", 0x39, false},     {"CapsLock", 0x3A, false},
-    {"F1", 0x3B, false},        {"F2", 0x3C, false},        {"F3", 0x3D, false},
-    {"F4", 0x3E, false},        {"F5", 0x3F, false},        {"F6", 0x40, false},
-    {"F7", 0x41, false},        {"F8", 0x42, false},        {"F9", 0x43, false},
-    {"F10", 0x44, false},       {"NumLock", 0x45, false},   {"ScrollLock", 0x46, false},
-    {"Home", 0x47, false},      {"Up", 0x48, false},        {"PgUp", 0x49, false},
-    {"Left", 0x4B, false},      {"Right", 0x4D, false},     {"End", 0x4F, false},
-    {"Down", 0x50, false},      {"PgDn", 0x51, false},      {"Ins", 0x52, false},
-    {"Del", 0x53, false},       {"F11", 0x57, false},       {"F12", 0x58, false},
-    {"GreyEnter", 0x1C, true},  {"RCtrl", 0x1D, true},      {"RAlt", 0x38, true},
-    {"GreyHome", 0x47, true},   {"GreyUp", 0x48, true},     {"GreyPgUp", 0x49, true},
-    {"GreyLeft", 0x4B, true},   {"GreyRight", 0x4D, true},  {"GreyEnd", 0x4F, true},
-    {"GreyDown", 0x50, true},   {"GreyPgDn", 0x51, true},   {"GreyIns", 0x52, true},
-    {"GreyDel", 0x53, true},
+    {"Esc", Key(0x01)},        {"1", Key(0x02)},          {"2", Key(0x03)},
+    {"3", Key(0x04)},          {"4", Key(0x05)},          {"5", Key(0x06)},
+    {"6", Key(0x07)},          {"7", Key(0x08)},          {"8", Key(0x09)},
+    {"9", Key(0x0A)},          {"0", Key(0x0B)},          {"Minus", Key(0x0C)},
+    {"Equals", Key(0x0D)},     {"Backspace", Key(0x0E)},  {"Tab", Key(0x0F)},
+    {"Q", Key(0x10)},          {"W", Key(0x11)},          {"E", Key(0x12)},
+    {"R", Key(0x13)},          {"T", Key(0x14)},          {"Y", Key(0x15)},
+    {"U", Key(0x16)},          {"I", Key(0x17)},          {"O", Key(0x18)},
+    {"P", Key(0x19)},          {"LBracket", Key(0x1A)},   {"RBracket", Key(0x1B)},
+    {"Enter", Key(0x1C)},      {"LCtrl", Key(0x1D)},      {"A", Key(0x1E)},
+    {"S", Key(0x1F)},          {"D", Key(0x20)},          {"F", Key(0x21)},
+    {"G", Key(0x22)},          {"H", Key(0x23)},          {"J", Key(0x24)},
+    {"K", Key(0x25)},          {"L", Key(0x26)},          {"Semicolon", Key(0x27)},
+    {"Quote", Key(0x28)},      {"Backquote", Key(0x29)},  {"LShift", Key(0x2A)},
+    {"Backslash", Key(0x2B)},  {"Z", Key(0x2C)},          {"X", Key(0x2D)},
+    {"C", Key(0x2E)},          {"V", Key(0x2F)},          {"B", Key(0x30)},
+    {"N", Key(0x31)},          {"M", Key(0x32)},          {"Comma", Key(0x33)},
+    {"Period", Key(0x34)},     {"Slash", Key(0x35)},      {"RShift", Key(0x36)},
+    {"KpStar", Key(0x37)},     {"LAlt", Key(0x38)},       {"Space", Key(0x39)},
+    {"CapsLock", Key(0x3A)},   {"F1", Key(0x3B)},         {"F2", Key(0x3C)},
+    {"F3", Key(0x3D)},         {"F4", Key(0x3E)},         {"F5", Key(0x3F)},
+    {"F6", Key(0x40)},         {"F7", Key(0x41)},         {"F8", Key(0x42)},
+    {"F9", Key(0x43)},         {"F10", Key(0x44)},        {"NumLock", Key(0x45)},
+    {"ScrollLock", Key(0x46)}, {"Home", Key(0x47)},       {"Up", Key(0x48)},
+    {"PgUp", Key(0x49)},       {"KpMinus", Key(0x4A)},    {"Left", Key(0x4B)},
+    {"Kp5", Key(0x4C)},        {"Right", Key(0x4D)},      {"KpPlus", Key(0x4E)},
+    {"End", Key(0x4F)},        {"Down", Key(0x50)},       {"PgDn", Key(0x51)},
+    {"Ins", Key(0x52)},        {"Del", Key(0x53)},        {"SysReq", Key(0x54)},
+    // The 102-key keyboard's extra key beside left Shift.
+    {"Key102", Key(0x56)},     {"F11", Key(0x57)},        {"F12", Key(0x58)},
+    // The Japanese keyboard's additions.
+    {"Kana", Key(0x70)},       {"Ro", Key(0x73)},         {"Henkan", Key(0x79)},
+    {"Muhenkan", Key(0x7B)},   {"Yen", Key(0x7D)},
+    {"GreyEnter", Grey(0x1C)}, {"RCtrl", Grey(0x1D)},     {"GreySlash", Grey(0x35)},
+    {"RAlt", Grey(0x38)},      {"GreyHome", Grey(0x47)},  {"GreyUp", Grey(0x48)},
+    {"GreyPgUp", Grey(0x49)},  {"GreyLeft", Grey(0x4B)},  {"GreyRight", Grey(0x4D)},
+    {"GreyEnd", Grey(0x4F)},   {"GreyDown", Grey(0x50)},  {"GreyPgDn", Grey(0x51)},
+    {"GreyIns", Grey(0x52)},   {"GreyDel", Grey(0x53)},   {"LWin", Grey(0x5B)},
+    {"RWin", Grey(0x5C)},      {"Menu", Grey(0x5D)},
+    // Print Screen announces itself with a fake left Shift, made and broken
+    // around its own code.
+    {"PrintScreen", {Bytes({kPrefixE0, 0x2A, kPrefixE0, 0x37}), Bytes({kPrefixE0, 0xB7, kPrefixE0, 0xAA})}},
+    // Pause sends the make and break of an E1-prefixed Ctrl+NumLock at once
+    // and nothing when it is let go.
+    {"Pause", {Bytes({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}), {}}},
 };
 
-constexpr std::string_view kPauseName = "Pause";
-// Pause sends the make and break of an E1-prefixed Ctrl+NumLock at once and
-// nothing when it is let go.
-constexpr uint8_t kPauseBytes[] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
-
 constexpr auto kNames = [] {
-  std::array<std::string_view, std::size(kKeys) + 1> names{};
+  std::array<std::string_view, std::size(kKeys)> names{};
   for (size_t i = 0; i < std::size(kKeys); ++i) names[i] = kKeys[i].name;
-  names.back() = kPauseName;
   return names;
 }();
 
@@ -67,30 +93,11 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-KeyBytes Bytes(std::initializer_list<uint8_t> list) {
-  KeyBytes k;
-  for (uint8_t b : list) k.bytes[k.length++] = b;
-  return k;
-}
-
 }  // namespace
 
-KeyCodes Set1KeyCodes(uint8_t code, bool grey) {
-  const uint8_t release = static_cast<uint8_t>(code | kRelease);
-  if (grey) return KeyCodes{Bytes({kPrefixE0, code}), Bytes({kPrefixE0, release})};
-  return KeyCodes{Bytes({code}), Bytes({release})};
-}
-
-KeyCodes PauseKeyCodes() {
-  KeyCodes codes;
-  for (uint8_t b : kPauseBytes) codes.make.bytes[codes.make.length++] = b;
-  return codes;
-}
-
 std::optional<KeyCodes> KeyCodesByName(std::string_view name) {
-  if (SameName(name, kPauseName)) return PauseKeyCodes();
   for (const NamedKey& key : kKeys) {
-    if (SameName(name, key.name)) return Set1KeyCodes(key.code, key.grey);
+    if (SameName(name, key.name)) return key.codes;
   }
   return std::nullopt;
 }

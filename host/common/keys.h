@@ -1,6 +1,7 @@
 #pragma once
-// Physical PC keys by name and the scan code set 1 bytes the keyboard sends
-// for them: the key script's vocabulary.
+// The PC keyboard's physical keys by name and the scan code set 1 bytes it
+// sends for them: the one table of the key script's vocabulary and of every
+// interactive host, which maps its own key names onto these.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,12 +20,6 @@ struct KeyCodes {
   KeyBytes make;
   KeyBytes release;
 };
-
-// The codes of a key with a set-1 code of its own, behind E0h for the grey
-// keys (the cursor block, right Ctrl and Alt, the keypad's Enter and /).
-KeyCodes Set1KeyCodes(uint8_t code, bool grey);
-// Pause: Ctrl and NumLock behind E1h, make and break at once, nothing on release.
-KeyCodes PauseKeyCodes();
 
 // The codes of a named key, the name taken without regard to case.
 std::optional<KeyCodes> KeyCodesByName(std::string_view name);

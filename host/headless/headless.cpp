@@ -1,16 +1,15 @@
 #include "host/headless/headless.h"
 
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "host/common/keys.h"
+#include "host/common/own_executable.h"
 #include "host/headless/invariants.h"
 #include "host/headless/screen_recorder.h"
-#include "host/headless/trace.h"
+#include "host/common/trace.h"
 #include "host/headless/wav_recorder.h"
 #include "platform/firmware.h"
 
@@ -54,13 +53,6 @@ bool ReadFile(const std::string& path, std::string& text) {
 
 }  // namespace
 
-std::string SelfExecutablePath() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "/proc/self/exe";
-  return std::string(path, static_cast<size_t>(n));
-}
-
 HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const ScriptedByte> key_bytes, void (*entry)()) {
   HeadlessOutcome outcome;
   TraceWriter trace;
@@ -96,7 +88,7 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const Scri
   if (options.check_invariants) observers.Add(&checker);
 
   MachineConfig config;
-  config.self_path = options.self_path.empty() ? SelfExecutablePath() : options.self_path;
+  config.self_path = options.self_path.empty() ? OwnExecutablePath() : options.self_path;
   config.current_directory = options.cwd;
   if (options.heap_bytes) config.heap_bytes = *options.heap_bytes;
   config.observer = &observers;

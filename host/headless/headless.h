@@ -23,5 +23,3 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const Scri
 // The tool's whole command line: exit code 2 for a usage error or a bad key
 // script, 3 for a broken invariant, else the program's own exit code.
 int HeadlessMain(int argc, const char* const* argv, void (*entry)());
-// The path of the running executable.
-std::string SelfExecutablePath();

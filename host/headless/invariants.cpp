@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/game_state.h"
-#include "host/headless/trace.h"
+#include "host/common/trace.h"
 #include "platform/dos.h"
 #include "platform/firmware.h"
 #include "platform/memory.h"

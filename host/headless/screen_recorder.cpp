@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/common/png_writer.h"
-#include "host/headless/trace.h"
+#include "host/common/trace.h"
 #include "platform/firmware.h"
 #include "platform/vga.h"
 

@@ -1,16 +1,25 @@
 #pragma once
 // The PC keyboard as the SDL host plays it: physical keys (SDL scancodes,
-// which are USB HID usages of the keyboard page) to scan code set 1 bytes,
-// and the typematic repeat that the keyboard itself generates.
+// which are USB HID usages of the keyboard page) onto the keys of the common
+// key table, and the typematic repeat that the keyboard itself generates.
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "host/common/keys.h"
 
 using ScanBytes = KeyBytes;
+
+// An SDL scancode and the name of its PC key in the key table.
+struct ScancodeKey {
+  int scancode;
+  std::string_view key;
+};
+// Every scancode that has a PC key.
+std::span<const ScancodeKey> ScancodeKeys();
 
 // What a key sends going down; empty for a key a PC keyboard does not have.
 ScanBytes MakeBytes(int scancode);

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "host/common/own_executable.h"
 #include "tool.h"
 
 namespace {
@@ -122,11 +123,7 @@ Bytes Mz(uint16_t pages, uint16_t last, size_t size) {
   return b;
 }
 
-std::string ThisExecutable() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
+std::string ThisExecutable() { return OwnExecutablePath(); }
 
 // paddle13-headless without the picture that the build appended to it.
 Bytes HeadlessImage() {

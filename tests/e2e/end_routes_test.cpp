@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "host/common/own_executable.h"
 #include "tool.h"
 
 namespace {
@@ -26,11 +27,7 @@ struct Route {
 };
 
 // The path of this test program: an ELF file with nothing appended to it.
-std::string ThisExecutable() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
+std::string ThisExecutable() { return OwnExecutablePath(); }
 
 std::vector<Route> Routes() {
   std::vector<Route> routes = {

@@ -82,6 +82,13 @@ TEST(SdlKeyboard, EveryOrdinaryKeyHasOneCodeAndReleasesWithTheBreakBit) {
   EXPECT_GE(keys, 101);
 }
 
+TEST(SdlKeyboard, EveryMappedScancodeNamesAKeyOfTheTable) {
+  for (const ScancodeKey& entry : ScancodeKeys()) {
+    EXPECT_TRUE(KeyCodesByName(entry.key).has_value()) << entry.scancode << " " << entry.key;
+    EXPECT_GT(MakeBytes(entry.scancode).length, 0) << entry.scancode;
+  }
+}
+
 // Runs the typematic in 1 ms steps and counts the make codes sent.
 int MakesUntil(Typematic& keys, int64_t from_us, int64_t to_us, std::vector<uint8_t>& out) {
   for (int64_t t = from_us; t <= to_us; t += 1000) keys.Poll(t, out);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/headless/trace.h"
+#include "host/common/trace.h"
 
 namespace {
 

@@ -1,0 +1,26 @@
+#include "host/common/changed_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+void ChangedRowRuns(const uint8_t* before, const uint8_t* after, int width, int height, std::vector<RowRun>& runs) {
+  runs.clear();
+  const size_t row_bytes = static_cast<size_t>(width);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* old_row = before + static_cast<size_t>(y) * row_bytes;
+    const uint8_t* new_row = after + static_cast<size_t>(y) * row_bytes;
+    if (std::memcmp(old_row, new_row, row_bytes) == 0) continue;
+    int x0 = 0;
+    while (old_row[x0] == new_row[x0]) ++x0;
+    int x1 = width;
+    while (old_row[x1 - 1] == new_row[x1 - 1]) --x1;
+    if (!runs.empty() && runs.back().y1 == y) {
+      RowRun& run = runs.back();
+      run.y1 = y + 1;
+      run.x0 = std::min(run.x0, x0);
+      run.x1 = std::max(run.x1, x1);
+    } else {
+      runs.push_back({y, y + 1, x0, x1});
+    }
+  }
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Where the running executable lives, for the run-time library to find the
+// picture carried behind its image.
+#include <string>
+
+// The executable's path as the kernel knows it; "/proc/self/exe" itself when
+// that cannot be read (it still opens the running image, even a deleted one).
+std::string OwnExecutablePath();

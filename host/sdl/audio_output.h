@@ -1,0 +1,44 @@
+#pragma once
+// The speaker through SDL's audio device: the machine's thread hands over its
+// speaker events, SDL's audio thread renders them a fixed latency behind the
+// machine's clock. Without a device the game plays on silently.
+#include <SDL.h>
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "host/common/speaker_audio.h"
+#include "host/sdl/host_clock.h"
+
+class AudioOutput {
+ public:
+  explicit AudioOutput(const HostClock& clock) : clock_(clock) {}
+  ~AudioOutput() { Close(); }
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+
+  // Opens and starts the device; on failure says so on stderr and stays silent.
+  void Open();
+  void Close();
+  // From the machine's thread.
+  void OnSpeaker(MachineTime t, bool on, uint32_t divisor);
+
+ private:
+  struct SpeakerEvent {
+    MachineTime t;
+    bool on;
+    uint32_t divisor;
+  };
+
+  static void Callback(void* self, Uint8* stream, int length);
+  void Fill(int16_t* out, size_t count);
+
+  const HostClock& clock_;
+  SDL_AudioDeviceID device_ = 0;
+  std::mutex lock_;
+  std::vector<SpeakerEvent> pending_;  // under lock_
+  // The audio thread's own.
+  std::optional<SpeakerRenderer> renderer_;
+  std::vector<float> block_;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// Wakes the window's thread from its sleep, from any thread: an event on
+// SDL's queue for what to do, and a counter the thread's poll sees at once.
+// Its state lives as long as the process, so a thread that outlives main()
+// can still post.
+#include <SDL.h>
+
+#include <cstdint>
+
+enum class WakeCode : Sint32 {
+  kVideoMode,  // the program set a mode: value is the mode number
+  kEnded,      // the machine's run is over
+  kWake,       // only look again (a signal, the boot)
+};
+
+// Once, before any post and after SDL_Init; false when SDL has no event type left.
+bool WakeupInit();
+// From any thread.
+void PostWakeup(WakeCode code, intptr_t value = 0);
+// Whether an event is one of ours, and which.
+bool IsWakeup(const SDL_Event& event);
+WakeCode WakeupCode(const SDL_Event& event);
+intptr_t WakeupValue(const SDL_Event& event);
+// The counter's descriptor to poll on, and taking its count after a poll.
+int WakeupDescriptor();
+void DrainWakeup();

@@ -1,0 +1,204 @@
+#include "host/sdl/window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/sdl/window_events.h"
+#include "platform/vga.h"
+
+namespace {
+
+// The window's thread looks into the mailbox this long after each scan-out's
+// time, and again a few times a millisecond apart if the machine's thread has
+// not got there yet.
+constexpr MachineTime kLookDelay = 300 * kPicosecondsPerMicrosecond;
+constexpr MachineTime kLookRetryDelay = 250 * kPicosecondsPerMicrosecond;
+constexpr int kLookRetries = 8;
+
+// The last frame of the VGA timeline that started at or before t.
+int64_t FrameAtOrBefore(MachineTime t) {
+  const double frame_ps = static_cast<double>(kDotsPerLine) * kLinesPerFrame * kPicosecondsPerSecond / kDotClockHz;
+  int64_t n = std::max<int64_t>(0, static_cast<int64_t>(static_cast<double>(t) / frame_ps));
+  while (VgaFrameStart(n + 1) <= t) ++n;
+  while (n > 0 && VgaFrameStart(n) > t) --n;
+  return n;
+}
+
+bool EightBitLanes(const SDL_PixelFormat* f) {
+  auto lane = [](Uint32 mask) { return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u; };
+  return f->BytesPerPixel == 4 && lane(f->Rmask) && lane(f->Gmask) && lane(f->Bmask);
+}
+
+long long Micros(int64_t us) { return static_cast<long long>(us); }
+
+}  // namespace
+
+bool Window::Open() {
+  if (window_) return true;
+  window_ = SDL_CreateWindow("Paddle13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWindowWidth,
+                             kDefaultWindowHeight, SDL_WINDOW_RESIZABLE);
+  if (!window_) {
+    std::fprintf(stderr, "paddle13: cannot open the window: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kPictureWidth + 2 * kBorderPixels, kPictureHeight + 2 * kBorderPixels);
+  event_fd_ = WindowEventDescriptor(window_);
+  surface_ = nullptr;
+  if (EnsureSurface()) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+  have_shown_ = false;
+  looked_frame_ = FrameAtOrBefore(clock_.MachineNow()) - 1;
+  look_retries_ = 0;
+  timing_.Add("window %lld", Micros(clock_.MicrosSinceStart()));
+  return true;
+}
+
+void Window::Close() {
+  if (!window_) return;
+  if (staging_) SDL_FreeSurface(staging_);
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  event_fd_ = -1;
+  surface_ = nullptr;
+  staging_ = nullptr;
+  have_shown_ = false;
+}
+
+void Window::ToggleFullscreen() {
+  if (!window_) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  OnSizeChanged();
+}
+
+void Window::OnSizeChanged() {
+  surface_ = nullptr;
+  full_redraw_ = true;
+  RedrawAll();
+}
+
+void Window::OnExposed() {
+  if (surface_ && have_shown_) SDL_UpdateWindowSurface(window_);
+}
+
+// The window's framebuffer goes away with every size change; fetch it anew.
+bool Window::EnsureSurface() {
+  if (surface_) return true;
+  surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) {
+    std::fprintf(stderr, "paddle13: no window surface: %s\n", SDL_GetError());
+    return false;
+  }
+  if (staging_) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
+  if (!EightBitLanes(surface_->format)) {
+    staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_XRGB8888);
+  }
+  scaler_.SetLayout(LayoutFor(surface_->w, surface_->h));
+  full_redraw_ = true;
+  return true;
+}
+
+void Window::MapScreenPalette() {
+  uint8_t rgb[768];
+  ScreenPalette(shown_, rgb);
+  const SDL_PixelFormat* format = DrawTarget()->format;
+  for (int i = 0; i < 256; ++i) palette_[i] = SDL_MapRGB(format, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
+}
+
+// Draws a part of the picture (or the border colour, while the attribute
+// controller blanks the display) into the target.
+void Window::DrawPicture(const PixelRect& area) {
+  SDL_Surface* target = DrawTarget();
+  if (!shown_.display_enabled) {
+    SDL_Rect r{area.x, area.y, area.w, area.h};
+    SDL_FillRect(target, &r, palette_[shown_.border]);
+    return;
+  }
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  scaler_.Draw(shown_.pixels, palette_, area, static_cast<uint32_t*>(target->pixels), target->pitch / 4);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
+void Window::RedrawAll() {
+  if (!window_ || !have_shown_ || !EnsureSurface()) return;
+  SDL_Surface* target = DrawTarget();
+  MapScreenPalette();
+  const ScreenLayout& layout = scaler_.Layout();
+  SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  SDL_Rect border{layout.border.x, layout.border.y, layout.border.w, layout.border.h};
+  SDL_FillRect(target, &border, palette_[shown_.border]);
+  DrawPicture(layout.picture);
+  if (staging_) SDL_BlitSurface(staging_, nullptr, surface_, nullptr);
+  SDL_UpdateWindowSurface(window_);
+  full_redraw_ = false;
+}
+
+// Shows the incoming scan-out: only the rows that differ from the last one
+// shown, and nothing at all when none does.
+void Window::ShowScanOut() {
+  if (!window_ || !EnsureSurface()) return;
+  const bool full = full_redraw_ || !have_shown_ || incoming_.border != shown_.border ||
+                    incoming_.display_enabled != shown_.display_enabled ||
+                    std::memcmp(incoming_.dac, shown_.dac, sizeof shown_.dac) != 0;
+  const int64_t scanned_us = clock_.MicrosOf(incoming_time_);
+  if (full) {
+    shown_ = incoming_;
+    have_shown_ = true;
+    RedrawAll();
+    timing_.Add("frame %lld %lld full", Micros(clock_.MicrosSinceStart()), Micros(scanned_us));
+    return;
+  }
+  ChangedRowRuns(shown_.pixels, incoming_.pixels, kPictureWidth, kPictureHeight, runs_);
+  if (runs_.empty()) return;
+  rects_.clear();
+  std::string rows;
+  for (const RowRun& run : runs_) {
+    const size_t first = static_cast<size_t>(run.y0) * kPictureWidth;
+    const size_t bytes = static_cast<size_t>(run.y1 - run.y0) * kPictureWidth;
+    std::memcpy(shown_.pixels + first, incoming_.pixels + first, bytes);
+    const PixelRect area = scaler_.Affected(run.x0, run.x1, run.y0, run.y1);
+    if (area.w == 0) continue;
+    DrawPicture(area);
+    rects_.push_back({area.x, area.y, area.w, area.h});
+    if (timing_.Enabled()) rows += " " + std::to_string(run.y0) + "-" + std::to_string(run.y1 - 1);
+  }
+  if (!rects_.empty()) {
+    if (staging_) {
+      for (SDL_Rect r : rects_) SDL_BlitSurface(staging_, &r, surface_, &r);
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  }
+  timing_.Add("frame %lld %lld%s", Micros(clock_.MicrosSinceStart()), Micros(scanned_us), rows.c_str());
+}
+
+// Shows the mailbox's scan-out if it is one not yet taken; false if none was new.
+bool Window::TakeScanOut() {
+  if (!mailbox_.TakeIfNew(incoming_, incoming_time_)) return false;
+  ShowScanOut();
+  if (window_ && have_shown_ && !first_presented_) {
+    first_presented_ = true;
+    timing_.Add("first_frame %lld", Micros(clock_.MicrosSinceStart()));
+  }
+  return true;
+}
+
+void Window::LookAtScanOuts() {
+  if (!window_ || !clock_.Booted()) return;
+  const MachineTime now = clock_.MachineNow();
+  const int64_t due = FrameAtOrBefore(now - kLookDelay);
+  if (due <= looked_frame_) return;
+  if (!TakeScanOut() && look_retries_++ < kLookRetries) {
+    retry_at_us_ = clock_.MicrosOf(now + kLookRetryDelay);
+    return;
+  }
+  looked_frame_ = due;
+  look_retries_ = 0;
+}
+
+int64_t Window::NextLookUs() const {
+  if (!window_ || !clock_.Booted()) return kNoLook;
+  if (look_retries_ > 0) return retry_at_us_;
+  return clock_.MicrosOf(VgaFrameStart(looked_frame_ + 1) + kLookDelay);
+}

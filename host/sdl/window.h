@@ -1,0 +1,81 @@
+#pragma once
+// The game's window while the program is in graphics mode: it looks into the
+// scan-out mailbox on the VGA timeline (the machine never waits for it or
+// wakes it through the display) and draws what changed, scaled to the
+// window's size, into the window's own framebuffer. Used by the window's
+// thread only.
+#include <SDL.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "host/common/changed_rows.h"
+#include "host/common/scan_mailbox.h"
+#include "host/common/screen_capture.h"
+#include "host/sdl/host_clock.h"
+#include "host/sdl/picture_scaler.h"
+#include "host/sdl/timing_log.h"
+
+class Window {
+ public:
+  static constexpr int64_t kNoLook = std::numeric_limits<int64_t>::max();
+
+  Window(ScanOutMailbox& mailbox, const HostClock& clock, TimingLog& timing)
+      : mailbox_(mailbox), clock_(clock), timing_(timing) {}
+  ~Window() { Close(); }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens the window, black until the first scan-out; false (said on stderr)
+  // when it cannot be opened. Once the machine has booted.
+  bool Open();
+  void Close();
+  bool IsOpen() const { return window_ != nullptr; }
+  // The display connection to sleep on, or -1 to wait through SDL.
+  int EventDescriptor() const { return event_fd_; }
+
+  void ToggleFullscreen();
+  void OnSizeChanged();
+  void OnExposed();
+
+  // Takes and shows the scan-out that is due, if any.
+  void LookAtScanOuts();
+  // When to look next (microseconds since main()), or kNoLook.
+  int64_t NextLookUs() const;
+
+ private:
+  bool EnsureSurface();
+  SDL_Surface* DrawTarget() const { return staging_ ? staging_ : surface_; }
+  void MapScreenPalette();
+  void DrawPicture(const PixelRect& area);
+  void RedrawAll();
+  void ShowScanOut();
+  bool TakeScanOut();
+
+  ScanOutMailbox& mailbox_;
+  const HostClock& clock_;
+  TimingLog& timing_;
+
+  SDL_Window* window_ = nullptr;
+  int event_fd_ = -1;
+  SDL_Surface* surface_ = nullptr;  // the window's own framebuffer
+  SDL_Surface* staging_ = nullptr;  // 32-bit stand-in when the window's format is not
+  PictureScaler scaler_;
+  bool full_redraw_ = true;
+  bool have_shown_ = false;
+  bool first_presented_ = false;
+
+  ShownScreen shown_;
+  ShownScreen incoming_;
+  MachineTime incoming_time_ = 0;
+  uint32_t palette_[256] = {};  // the DAC in the draw target's pixel format
+  std::vector<RowRun> runs_;
+  std::vector<SDL_Rect> rects_;
+
+  // The last frame of the VGA timeline looked at, and the looks again a
+  // little later when the machine's thread had not got there yet.
+  int64_t looked_frame_ = -1;
+  int look_retries_ = 0;
+  int64_t retry_at_us_ = 0;
+};
