@@ -13,9 +13,9 @@ void CopyScanOut(const ScanOut& scan, ShownScreen& screen) {
 void ScreenIndices(const ShownScreen& screen, std::span<uint8_t> indices) {
   std::fill(indices.begin(), indices.begin() + kCapturePixels, screen.border);
   if (!screen.display_enabled) return;
-  for (int y = 0; y < 200; ++y) {
+  for (int y = 0; y < kMode13hHeight; ++y) {
     std::memcpy(&indices[static_cast<size_t>((y + kCaptureBorder) * kCaptureWidth + kCaptureBorder)],
-                screen.pixels + y * 320, 320);
+                screen.pixels + y * kMode13hWidth, kMode13hWidth);
   }
 }
 
@@ -27,7 +27,7 @@ void StretchToWindowShape(std::span<const uint8_t> indices, std::span<uint8_t> s
     if (oy >= kTopRows + kPictureRows) {
       row = kCaptureHeight - 1;
     } else if (oy >= kTopRows) {
-      row = kCaptureBorder + (oy - kTopRows) * 200 / kPictureRows;
+      row = kCaptureBorder + (oy - kTopRows) * kMode13hHeight / kPictureRows;
     }
     const uint8_t* in = &indices[static_cast<size_t>(row * kCaptureWidth)];
     uint8_t* out = &shaped[static_cast<size_t>(oy * kWindowShapeWidth)];
@@ -40,12 +40,12 @@ void IndicesToRgb(std::span<const uint8_t> indices, std::span<const uint8_t> pal
 }
 
 void ScreenPalette(const ShownScreen& screen, std::span<uint8_t> palette) {
-  for (int i = 0; i < 768; ++i) palette[static_cast<size_t>(i)] = DacTo8Bit(screen.dac[i] & 0x3F);
+  for (int i = 0; i < kDacBytes; ++i) palette[static_cast<size_t>(i)] = DacTo8Bit(screen.dac[i] & 0x3F);
 }
 
 void ScreenRgb(const ShownScreen& screen, std::span<uint8_t> rgb) {
   uint8_t indices[kCapturePixels];
-  uint8_t palette[768];
+  uint8_t palette[kDacBytes];
   ScreenIndices(screen, indices);
   ScreenPalette(screen, palette);
   IndicesToRgb(indices, palette, rgb);

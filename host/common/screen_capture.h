@@ -5,11 +5,12 @@
 #include <span>
 
 #include "platform/machine.h"
+#include "platform/vga.h"
 
 // The border's width on each side, in pixels of the 320 x 200 picture.
 inline constexpr int kCaptureBorder = 4;
-inline constexpr int kCaptureWidth = 320 + 2 * kCaptureBorder;
-inline constexpr int kCaptureHeight = 200 + 2 * kCaptureBorder;
+inline constexpr int kCaptureWidth = kMode13hWidth + 2 * kCaptureBorder;
+inline constexpr int kCaptureHeight = kMode13hHeight + 2 * kCaptureBorder;
 inline constexpr int kCapturePixels = kCaptureWidth * kCaptureHeight;
 
 // A 6-bit DAC component at 8 bits, full scale to full scale.
@@ -25,8 +26,8 @@ inline constexpr int kWindowShapePixels = kWindowShapeWidth * kWindowShapeHeight
 
 // A copy of one scan-out, kept after the machine has moved on.
 struct ShownScreen {
-  uint8_t pixels[320 * 200] = {};
-  uint8_t dac[768] = {};
+  uint8_t pixels[kMode13hFrameBytes] = {};
+  uint8_t dac[kDacBytes] = {};
   uint8_t border = 0;
   bool display_enabled = false;
 };

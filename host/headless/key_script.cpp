@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "host/common/keys.h"
-#include "host/headless/trace.h"
+#include "host/common/trace.h"
 
 namespace {
 

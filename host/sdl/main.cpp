@@ -22,6 +22,7 @@
 #include "host/sdl/audio_output.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/host_clock.h"
+#include "host/sdl/host_keys.h"
 #include "host/sdl/keyboard_map.h"
 #include "host/sdl/timing_log.h"
 #include "host/sdl/wakeup.h"
@@ -58,30 +59,6 @@ class HostObserver final : public MachineObserver {
   AudioOutput& audio_;
 };
 
-// Keys the host keeps for itself: the machine sees neither their press nor
-// their release.
-enum class HostAction { kNone, kToggleFullscreen };
-
-struct HostKey {
-  bool (*matches)(const SDL_Keysym&);
-  HostAction action;
-};
-
-constexpr HostKey kHostKeys[] = {
-    {[](const SDL_Keysym& k) { return k.scancode == SDL_SCANCODE_F11; }, HostAction::kToggleFullscreen},
-    {[](const SDL_Keysym& k) {
-       return (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER) && (k.mod & KMOD_ALT) != 0;
-     },
-     HostAction::kToggleFullscreen},
-};
-
-HostAction HostActionOf(const SDL_Keysym& key) {
-  for (const HostKey& host_key : kHostKeys) {
-    if (host_key.matches(key)) return host_key.action;
-  }
-  return HostAction::kNone;
-}
-
 class Host {
  public:
   explicit Host(const HostOptions& options)
@@ -114,8 +91,8 @@ class Host {
   AudioOutput audio_;
   Window window_;
   RunResult result_;
+  HostKeys host_keys_;
   Typematic keys_;
-  bool swallowed_[Typematic::kScancodes] = {};  // host keys held down
   std::vector<uint8_t> key_bytes_;
   bool end_requested_ = false;
 };
@@ -212,18 +189,13 @@ void Host::HandleKey(const SDL_KeyboardEvent& key) {
   if (key.repeat) return;
   const int64_t now_us = MicrosSinceStart();
   if (key.type == SDL_KEYDOWN) {
-    if (const HostAction action = HostActionOf(key.keysym); action != HostAction::kNone) {
-      swallowed_[scancode] = true;
-      Perform(action);
-      return;
-    }
+    const KeyVerdict verdict = host_keys_.Down(scancode, key.keysym.mod);
+    Perform(verdict.action);
+    if (!verdict.to_machine) return;
     timing_.Add("key %lld %d down", static_cast<long long>(now_us), scancode);
     keys_.Press(scancode, now_us, key_bytes_);
   } else {
-    if (swallowed_[scancode]) {
-      swallowed_[scancode] = false;
-      return;
-    }
+    if (!host_keys_.Up(scancode).to_machine) return;
     timing_.Add("key %lld %d up", static_cast<long long>(now_us), scancode);
     keys_.Release(scancode, key_bytes_);
   }
@@ -232,8 +204,11 @@ void Host::HandleKey(const SDL_KeyboardEvent& key) {
 
 void Host::Perform(HostAction action) {
   switch (action) {
-    case HostAction::kToggleFullscreen: window_.ToggleFullscreen(); break;
-    case HostAction::kNone: break;
+    case HostAction::Fullscreen: window_.ToggleFullscreen(); break;
+    case HostAction::Pause:
+    case HostAction::Mute:
+    case HostAction::End:
+    case HostAction::None: break;
   }
 }
 

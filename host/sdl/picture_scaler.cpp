@@ -26,11 +26,11 @@ ScreenLayout LayoutFor(int window_w, int window_h) {
   ScreenLayout layout;
   layout.window_w = window_w;
   layout.window_h = window_h;
-  const double units_w = kPictureWidth + 2 * kBorderPixels;
-  const double units_h = (kPictureHeight + 2 * kBorderPixels) * kPixelAspect;
+  const double units_w = kMode13hWidth + 2 * kBorderPixels;
+  const double units_h = (kMode13hHeight + 2 * kBorderPixels) * kPixelAspect;
   const double scale = std::max(0.0, std::min(window_w / units_w, window_h / units_h));
-  const int picture_w = std::max(1, Round(kPictureWidth * scale));
-  const int picture_h = std::max(1, Round(kPictureHeight * kPixelAspect * scale));
+  const int picture_w = std::max(1, Round(kMode13hWidth * scale));
+  const int picture_h = std::max(1, Round(kMode13hHeight * kPixelAspect * scale));
   const int border_w = std::clamp(Round(units_w * scale), picture_w, std::max(picture_w, window_w));
   const int border_h = std::clamp(Round(units_h * scale), picture_h, std::max(picture_h, window_h));
   layout.border = {(window_w - border_w) / 2, (window_h - border_h) / 2, border_w, border_h};
@@ -79,8 +79,8 @@ PictureScaler::Axis PictureScaler::MakeAxis(int source, int output) {
 
 void PictureScaler::SetLayout(const ScreenLayout& layout) {
   layout_ = layout;
-  columns_ = MakeAxis(kPictureWidth, layout.picture.w);
-  rows_ = MakeAxis(kPictureHeight, layout.picture.h);
+  columns_ = MakeAxis(kMode13hWidth, layout.picture.w);
+  rows_ = MakeAxis(kMode13hHeight, layout.picture.h);
 }
 
 PixelRect PictureScaler::Affected(int x0, int x1, int y0, int y1) const {
@@ -126,7 +126,7 @@ void PictureScaler::Draw(const uint8_t* pixels, const uint32_t* palette, PixelRe
       if (cached[k] == source_row) return lines[k].data();
     }
     const int k = cached[0] == source_row - 1 ? 1 : 0;
-    ResampleRow(pixels + source_row * kPictureWidth, palette, x0, x1, lines[k].data());
+    ResampleRow(pixels + source_row * kMode13hWidth, palette, x0, x1, lines[k].data());
     cached[k] = source_row;
     return lines[k].data();
   };

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int kPictureWidth = 320;
-inline constexpr int kPictureHeight = 200;
+#include "platform/vga.h"
+
 // The overscan that a VGA monitor shows around the picture, in picture pixels.
 inline constexpr int kBorderPixels = 4;
 inline constexpr int kDefaultWindowWidth = 960;

@@ -43,7 +43,7 @@ bool Window::Open() {
     std::fprintf(stderr, "paddle13: cannot open the window: %s\n", SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kPictureWidth + 2 * kBorderPixels, kPictureHeight + 2 * kBorderPixels);
+  SDL_SetWindowMinimumSize(window_, kMode13hWidth + 2 * kBorderPixels, kMode13hHeight + 2 * kBorderPixels);
   event_fd_ = WindowEventDescriptor(window_);
   surface_ = nullptr;
   if (EnsureSurface()) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
@@ -101,10 +101,10 @@ bool Window::EnsureSurface() {
 }
 
 void Window::MapScreenPalette() {
-  uint8_t rgb[768];
+  uint8_t rgb[kDacBytes];
   ScreenPalette(shown_, rgb);
   const SDL_PixelFormat* format = DrawTarget()->format;
-  for (int i = 0; i < 256; ++i) palette_[i] = SDL_MapRGB(format, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
+  for (int i = 0; i < kDacColours; ++i) palette_[i] = SDL_MapRGB(format, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
 }
 
 // Draws a part of the picture (or the border colour, while the attribute
@@ -150,13 +150,13 @@ void Window::ShowScanOut() {
     timing_.Add("frame %lld %lld full", Micros(clock_.MicrosSinceStart()), Micros(scanned_us));
     return;
   }
-  ChangedRowRuns(shown_.pixels, incoming_.pixels, kPictureWidth, kPictureHeight, runs_);
+  ChangedRowRuns(shown_.pixels, incoming_.pixels, kMode13hWidth, kMode13hHeight, runs_);
   if (runs_.empty()) return;
   rects_.clear();
   std::string rows;
   for (const RowRun& run : runs_) {
-    const size_t first = static_cast<size_t>(run.y0) * kPictureWidth;
-    const size_t bytes = static_cast<size_t>(run.y1 - run.y0) * kPictureWidth;
+    const size_t first = static_cast<size_t>(run.y0) * kMode13hWidth;
+    const size_t bytes = static_cast<size_t>(run.y1 - run.y0) * kMode13hWidth;
     std::memcpy(shown_.pixels + first, incoming_.pixels + first, bytes);
     const PixelRect area = scaler_.Affected(run.x0, run.x1, run.y0, run.y1);
     if (area.w == 0) continue;

@@ -69,7 +69,7 @@ class Window {
   ShownScreen shown_;
   ShownScreen incoming_;
   MachineTime incoming_time_ = 0;
-  uint32_t palette_[256] = {};  // the DAC in the draw target's pixel format
+  uint32_t palette_[kDacColours] = {};  // the DAC in the draw target's pixel format
   std::vector<RowRun> runs_;
   std::vector<SDL_Rect> rects_;
 
