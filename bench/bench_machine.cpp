@@ -3,8 +3,8 @@
 #include "platform/dos.h"
 #include "platform/firmware.h"
 #include "platform/machine.h"
-#include "platform/pit.h"
 #include "platform/ports.h"
+#include "tests/support/machine_setup.h"
 
 namespace {
 
@@ -24,9 +24,7 @@ void BM_VirtualMachineSecond(benchmark::State& state) {
   MachineBoot(config);
   BiosSetVideoMode(kGraphicsMode);
   DosSetInterruptVector(0x08, TickHandler);
-  outb(kPitControl, 0x34);
-  outb(kPitChannel0, 0x9B);
-  outb(kPitChannel0, 0x2E);
+  ProgramPitChannel0(kDivisor100Hz);
   for (auto _ : state) {
     MachineTime end = MachineNow() + kPicosecondsPerSecond;
     while (MachineNow() < end) WaitForInterrupt();

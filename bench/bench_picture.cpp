@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ struct Carrier {
     config.self_path = (dir / "game").string();
     config.current_directory = dir.path().string();
     MachineBoot(config);
+    ResetProgram();
     BiosSetVideoMode(kGraphicsMode);
     BuildPalette();
     PictureTarget = target.data();
   }
-  ~Carrier() { PictureTarget = nullptr; }
 };
 
 void BM_LoadPictureFromSelf(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/game_loop.h"
 #include "game/game_state.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
@@ -11,27 +12,17 @@
 #include "platform/runtime.h"
 #include "platform/vga.h"
 #include "services/keyboard.h"
+#include "tests/support/program_state.h"
 
 namespace {
-
-FrameBuffer g_background;
-FrameBuffer g_back;
 
 uint8_t* VideoMemory() { return MemPtr(FarPointer{kVideoSegment, 0}); }
 
 void SetUpPlay() {
   MachineBoot(MachineConfig{});
-  BiosSetVideoMode(kGraphicsMode);
-  for (int i = 0; i < kMode13hFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(i * 7);
-  BackgroundBuffer = &g_background;
-  BackBuffer = &g_back;
-  Font8x8 = MemPtr(BiosFont8x8());
-  GameState = GameStateRecord{};
-  GameState.PaddleX = 130;
-  GameState.BallX = 150;
-  GameState.BallY = 100;
-  GameState.BallDX = 1;
-  GameState.BallDY = 1;
+  ResetProgram();
+  SetUpEndOfAttractMode();
+  StartGame();
   // The widest score line of the game: five digits, seven characters, five digits.
   GameState.Score = 12345;
   GameState.BestScore = 54321;
@@ -43,9 +34,9 @@ void SetUpPlay() {
 void BM_TwoBareCopies(benchmark::State& state) {
   SetUpPlay();
   for (auto _ : state) {
-    std::memcpy(g_back.Pixels, g_background.Pixels, kMode13hFrameBytes);
+    std::memcpy(BackBuffer->Pixels, BackgroundBuffer->Pixels, kMode13hFrameBytes);
     benchmark::ClobberMemory();
-    std::memcpy(VideoMemory(), g_back.Pixels, kMode13hFrameBytes);
+    std::memcpy(VideoMemory(), BackBuffer->Pixels, kMode13hFrameBytes);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * kMode13hFrameBytes);

@@ -13,8 +13,8 @@
 #include "platform/dos.h"
 #include "platform/firmware.h"
 #include "platform/machine.h"
-#include "platform/pit.h"
 #include "platform/ports.h"
+#include "tests/support/machine_setup.h"
 
 namespace {
 
@@ -43,9 +43,7 @@ int main(int argc, char** argv) {
   MachineBoot(config);
   BiosSetVideoMode(kGraphicsMode);
   DosSetInterruptVector(0x08, TickHandler);
-  outb(kPitControl, 0x34);
-  outb(kPitChannel0, 0x9B);
-  outb(kPitChannel0, 0x2E);
+  ProgramPitChannel0(kDivisor100Hz);
   double cpu_before = CpuSeconds();
   auto wall_before = std::chrono::steady_clock::now();
   MachineTime end = MachineNow() + static_cast<MachineTime>(seconds * 1e12);

@@ -19,6 +19,7 @@
 #include "platform/vga.h"
 #include "services/keyboard.h"
 #include "services/timer.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -73,42 +74,17 @@ void SentinelExit() {
   ExitChain = g_sentinel_next;
 }
 
-FrameBuffer g_background;
-FrameBuffer g_back;
-
 class GameLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MachineConfig config;
     config.observer = &recorder_;
     MachineBoot(config);
-    for (int i = 0; i < kMode13hFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(32 + i % 200);
-    BackgroundBuffer = &g_background;
-    BackBuffer = &g_back;
-    Font8x8 = MemPtr(BiosFont8x8());
-    BiosSetVideoMode(kGraphicsMode);
-
-    // Where start-up and the attract mode leave the game.
-    GameState = GameStateRecord{};
-    GameState.PaddleX = 10;
-    GameState.BallX = 33;
-    GameState.BallY = 44;
-    GameState.BallDX = -1;
-    GameState.BallDY = 1;
-    GameState.FrameReady = 1;
-    GameState.DemoMode = 1;
-    GameState.Score = 5;
-    GameState.BestScore = 7;
-    GameState.Message = TextString::From("BRAVO !");
-    GameState.SoundCue = SoundCue::PaddleHit;
-
-    std::fill(std::begin(KeyTable), std::end(KeyTable), uint8_t{0});
-    TickCallback = nullptr;
+    ResetProgram();
+    SetUpEndOfAttractMode();
     g_script.clear();
     g_ticks = 0;
     g_sentinel_runs = 0;
-    TimerInit();
-    WaitForKeyRelease();
     recorder_.log.clear();
     recorder_.times.clear();
   }
@@ -159,7 +135,7 @@ TEST_F(GameLoopTest, FirstFrameOfPlayNeedsNoTickAndIsFollowedByA10msBeep) {
   EXPECT_LT(tone, 10 * kMs + 10 * kPicosecondsPerMicrosecond);
 
   // The score line shows the reset values, whatever the attract mode counted.
-  FrameBuffer expected = g_background;
+  FrameBuffer expected = *BackgroundBuffer;
   BackBuffer = &expected;
   DrawText(4, 190, 1, TextString::From("000"));
   DrawText(140, 190, 2, TextString::From("Vas-y !"));

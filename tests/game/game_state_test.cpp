@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "services/keyboard.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ class GameTickTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MachineBoot(MachineConfig{});
-    RandomReset();
-    std::fill(std::begin(KeyTable), std::end(KeyTable), uint8_t{0});
-    GameState = GameStateRecord{};
+    ResetProgram();
     GameState.PaddleX = 100;
     PlaceBall({150, 100, 1, 1});
     GameState.Message = TextString::From("before");

@@ -9,6 +9,7 @@
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "platform/vga.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ TEST(Credits, EachLineHasItsLengthItsContentAndFitsColumns20To298) {
 }
 
 TEST(Credits, DrawnBlockSpansRowsOffsetToOffsetPlus48WithShadowsBelowRight) {
+  ResetProgram();
   // A font of solid glyphs shows exactly where every character lands.
   static uint8_t solid[256 * 8];
   std::memset(solid, 0xFF, sizeof solid);

@@ -12,6 +12,7 @@
 #include "platform/vga.h"
 
 #include "tests/graphics/expect_frame.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -24,37 +25,30 @@ constexpr int kBall[5][6] = {
     {15, 7, 7, 8, 8, 0},         {kKeep, 7, 8, 8, 0, kKeep},
 };
 
-FrameBuffer g_background;
-FrameBuffer g_back;
-
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MachineBoot(MachineConfig{});
-    // Indices above 15 tell the background from every sprite colour.
-    for (int i = 0; i < kMode13hFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(16 + i * 7 % 240);
-    std::memcpy(g_back.Pixels, g_background.Pixels, kMode13hFrameBytes);
-    BackgroundBuffer = &g_background;
-    BackBuffer = &g_back;
-    GameState = GameStateRecord{};
+    ResetProgram();
+    SetUpScreens();
   }
   // The expected frame: the background with the given cells painted.
   struct Cell {
     int x, y, colour;
   };
   static void ExpectFrame(const std::vector<Cell>& cells, const char* what) {
-    FrameBuffer expected = g_background;
+    FrameBuffer expected = *BackgroundBuffer;
     for (const Cell& c : cells) {
       if (c.colour != kKeep) expected.Pixels[c.y * kMode13hWidth + c.x] = static_cast<uint8_t>(c.colour);
     }
-    ExpectFrameEquals(g_back, expected, what);
+    ExpectFrameEquals(*BackBuffer, expected, what);
   }
 };
 
 TEST_F(FrameTest, RestoreBackgroundCopiesEveryByte) {
-  std::memset(g_back.Pixels, 0xAA, kMode13hFrameBytes);
+  std::memset(BackBuffer->Pixels, 0xAA, kMode13hFrameBytes);
   RestoreBackground();
-  EXPECT_EQ(std::memcmp(g_back.Pixels, g_background.Pixels, kMode13hFrameBytes), 0);
+  EXPECT_EQ(std::memcmp(BackBuffer->Pixels, BackgroundBuffer->Pixels, kMode13hFrameBytes), 0);
 }
 
 TEST_F(FrameTest, BallIsDrawnCellForCellLeavingItsCorners) {
@@ -72,8 +66,8 @@ TEST_F(FrameTest, BallIsDrawnCellForCellLeavingItsCorners) {
     ExpectFrame(cells, ("ball at " + std::to_string(c.x) + ", " + std::to_string(c.y)).c_str());
   }
   // The last case, the far corner: the lowest row is 196 and the rightmost cells column 317.
-  EXPECT_EQ(g_back.Pixels[196 * kMode13hWidth + 316], 0);
-  EXPECT_EQ(g_back.Pixels[195 * kMode13hWidth + 317], 0);
+  EXPECT_EQ(BackBuffer->Pixels[196 * kMode13hWidth + 316], 0);
+  EXPECT_EQ(BackBuffer->Pixels[195 * kMode13hWidth + 317], 0);
 }
 
 TEST_F(FrameTest, PaddleHasWhiteEndsARedBarAndAShadowRightAndBelow) {
@@ -130,7 +124,7 @@ TEST_F(FrameTest, PresentFrameCopiesAtTheStartOfTheNextRetrace) {
     const MachineTime frame_start = VgaFrameStart(c.inside_retrace ? 4 : 3);
     EXPECT_GT(t, frame_start) << c.when;
     EXPECT_LT(t, frame_start + VgaFrameStart(1)) << c.when;
-    EXPECT_EQ(std::memcmp(MemPtr(FarPointer{kVideoSegment, 0}), g_back.Pixels, kMode13hFrameBytes), 0) << c.when;
+    EXPECT_EQ(std::memcmp(MemPtr(FarPointer{kVideoSegment, 0}), BackBuffer->Pixels, kMode13hFrameBytes), 0) << c.when;
   }
 }
 

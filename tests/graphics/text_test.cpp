@@ -11,6 +11,7 @@
 #include "platform/vga.h"
 
 #include "tests/graphics/expect_frame.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -19,28 +20,23 @@ uint8_t g_font[256 * 8];
 constexpr uint8_t kGlyphA[8] = {0xFF, 0x00, 0x80, 0x01, 0x81, 0x3C, 0x00, 0xFF};
 constexpr uint8_t kGlyphHigh[8] = {0x80, 0, 0, 0, 0, 0, 0, 0x01};  // code 82h, above 127
 
-FrameBuffer g_background;
-FrameBuffer g_back;
-
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MachineBoot(MachineConfig{});
+    ResetProgram();
+    SetUpScreens();
     std::memset(g_font, 0, sizeof g_font);
     std::memcpy(g_font + 'A' * 8, kGlyphA, 8);
     std::memset(g_font + 'B' * 8, 0xFF, 8);
     std::memcpy(g_font + 0x82 * 8, kGlyphHigh, 8);
     Font8x8 = g_font;
-    for (int i = 0; i < kMode13hFrameBytes; ++i) g_background.Pixels[i] = static_cast<uint8_t>(16 + i * 13 % 240);
-    g_back = g_background;
-    BackBuffer = &g_back;
-    GameState = GameStateRecord{};
   }
 
   // The whole frame must be the background except for the picture at (x, y):
   // '.' keeps the background, a hex digit is that colour.
   static void ExpectPicture(int x, int y, const std::vector<std::string>& rows, const std::string& what) {
-    FrameBuffer expected = g_background;
+    FrameBuffer expected = *BackgroundBuffer;
     for (size_t r = 0; r < rows.size(); ++r) {
       for (size_t k = 0; k < rows[r].size(); ++k) {
         char c = rows[r][k];
@@ -50,7 +46,7 @@ class TextTest : public ::testing::Test {
             static_cast<uint8_t>(colour);
       }
     }
-    ExpectFrameEquals(g_back, expected, what);
+    ExpectFrameEquals(*BackBuffer, expected, what);
   }
 };
 
@@ -78,7 +74,7 @@ TEST_F(TextTest, GlyphsAreDrawnBitForBitNinePixelsApart) {
       {"an empty text draws nothing", 100, 100, "", {}},
   };
   for (const Case& c : cases) {
-    g_back = g_background;
+    *BackBuffer = *BackgroundBuffer;
     DrawText(c.x, c.y, 5, TextString::From(c.text));
     ExpectPicture(c.x, c.y, c.picture, c.what);
   }
@@ -145,7 +141,7 @@ TEST_F(TextTest, ScoreLineFieldsTheirColumnsAndColours) {
       {7, "BRAVO !", 12345, {4, 13, 22}, {140, 149, 158, 167, 176, 194}, {290, 299, 308, 317}},
   };
   for (const Case& c : cases) {
-    g_back = g_background;
+    *BackBuffer = *BackgroundBuffer;
     GameState.Score = c.score;
     GameState.BestScore = c.best;
     GameState.Message = TextString::From(c.message);

@@ -15,17 +15,15 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/pic.h"
-#include "platform/pit.h"
 #include "platform/ports.h"
 #include "platform/vga.h"
 #include "png_reader.h"
+#include "tests/support/machine_setup.h"
 
 namespace {
 
 constexpr uint8_t kDemoBorder = 4;  // red
-constexpr uint16_t kDivisor100Hz = 11931;
 constexpr int kBarWidth = 20;
-constexpr uint8_t kChannel0Mode2 = 0x34;  // channel 0, low then high byte, rate generator
 
 uint32_t g_ticks;
 const uint8_t* g_font;
@@ -64,9 +62,7 @@ void DemoEntry() {
   outb(kAttributeController, kPaletteAddressSource | kOverscanRegister);
   outb(kAttributeController, kDemoBorder);
   DosSetInterruptVector(kTimerVector, DemoTimerHandler);
-  outb(kPitControl, kChannel0Mode2);
-  outb(kPitChannel0, kDivisor100Hz & 0xFF);
-  outb(kPitChannel0, kDivisor100Hz >> 8);
+  ProgramPitChannel0(kDivisor100Hz);
   for (;;) WaitForInterrupt();
 }
 

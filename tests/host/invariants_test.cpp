@@ -13,13 +13,14 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "services/timer.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
 void Boot() {
   MachineConfig config;
   MachineBoot(config);
-  GameState = GameStateRecord{};
+  ResetProgram();
   GameState.PaddleX = 260;
   GameState.BallX = 312;
   GameState.BallY = 192;

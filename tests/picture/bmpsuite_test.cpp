@@ -12,6 +12,8 @@
 #include "picture/palette.h"
 #include "platform/firmware.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -51,15 +53,12 @@ class BmpSuiteTest : public ::testing::Test {
     config.self_path = self;
     config.current_directory = kSuite.string();
     MachineBoot(config);
+    ResetProgram();
     BiosSetVideoMode(kGraphicsMode);
-    std::fill(std::begin(ColourMap), std::end(ColourMap), uint8_t{0});
-    std::fill(std::begin(PictureColours), std::end(PictureColours), PictureColour{});
-    PictureColourCount = 0;
     BuildPalette();
-    target_.assign(320 * 200, kUntouched);
+    target_.assign(kMode13hFrameBytes, kUntouched);
     PictureTarget = target_.data();
   }
-  void TearDown() override { PictureTarget = nullptr; }
 
   std::vector<uint8_t> target_;
 };

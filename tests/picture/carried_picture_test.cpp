@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -48,9 +49,8 @@ Drawn DrawWith(const std::string& self, Load load) {
   MachineConfig config;
   config.self_path = self;
   MachineBoot(config);
+  ResetProgram();
   BiosSetVideoMode(kGraphicsMode);
-  std::memset(ColourMap, 0, sizeof ColourMap);
-  std::memset(PictureColours, 0, sizeof PictureColours);
   BuildPalette();
   Drawn d{std::vector<uint8_t>(kMode13hFrameBytes, 0), {}};
   PictureTarget = d.target.data();

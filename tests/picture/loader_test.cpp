@@ -15,6 +15,7 @@
 #include "platform/memory.h"
 #include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -47,15 +48,11 @@ struct LoaderState {
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override { Boot(MachineConfig{}); }
-  void TearDown() override { PictureTarget = nullptr; }
 
   void Boot(MachineConfig config) {
     config.current_directory = dir_.path().string();
     MachineBoot(config);
-    std::memset(WorkingPalette, 0, sizeof WorkingPalette);
-    std::memset(ColourMap, 0, sizeof ColourMap);
-    std::memset(PictureColours, 0, sizeof PictureColours);
-    PictureColourCount = 0;
+    ResetProgram();
     target_.assign(kMode13hFrameBytes, kUntouched);
     PictureTarget = target_.data();
   }

@@ -9,6 +9,7 @@
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/vga.h"
+#include "tests/support/program_state.h"
 
 // Found by argument-dependent lookup, so beside PaletteEntry.
 static bool operator==(const PaletteEntry& a, const PaletteEntry& b) {
@@ -30,7 +31,7 @@ class PaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MachineBoot(MachineConfig{});
-    std::fill(std::begin(WorkingPalette), std::end(WorkingPalette), PaletteEntry{});
+    ResetProgram();
     BiosSetVideoMode(kGraphicsMode);
   }
 };

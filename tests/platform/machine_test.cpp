@@ -8,6 +8,7 @@
 #include "platform/pit.h"
 #include "platform/ports.h"
 #include "platform/vga.h"
+#include "tests/support/machine_setup.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ void CountingHandlerWithEoi() {
   outb(kPicCommand, kEndOfInterrupt);
 }
 void CountingHandlerWithoutEoi() { ++g_irq0_calls; }
-
-void ProgramPit(uint16_t divisor) {
-  outb(kPitControl, 0x34);
-  outb(kPitChannel0, static_cast<uint8_t>(divisor));
-  outb(kPitChannel0, static_cast<uint8_t>(divisor >> 8));
-}
 
 class MachineTest : public ::testing::Test {
  protected:
@@ -34,7 +29,7 @@ class MachineTest : public ::testing::Test {
 
 TEST_F(MachineTest, DivisorOf11931GivesIrq0At100Hz) {
   DosSetInterruptVector(0x08, CountingHandlerWithEoi);
-  ProgramPit(11931);
+  ProgramPitChannel0(11931);
   MachineTime start = MachineNow();
   MachineWaitUntil(start + 10 * kPicosecondsPerSecond);
   // 1,193,182 / 11,931 = 100.0069 ticks a second.
@@ -54,7 +49,7 @@ TEST_F(MachineTest, IrqTimesStayExactOverHours) {
 
 TEST_F(MachineTest, InterruptInServiceBlocksItsLineUntilEoi) {
   DosSetInterruptVector(0x08, CountingHandlerWithoutEoi);
-  ProgramPit(11931);
+  ProgramPitChannel0(11931);
   MachineWaitUntil(MachineNow() + kPicosecondsPerSecond);
   EXPECT_EQ(g_irq0_calls, 1);
   EXPECT_EQ(PicInService() & 1, 1);
@@ -65,7 +60,7 @@ TEST_F(MachineTest, InterruptInServiceBlocksItsLineUntilEoi) {
 
 TEST_F(MachineTest, InterruptsOffHoldsIrqsBackUntilRestored) {
   DosSetInterruptVector(0x08, CountingHandlerWithEoi);
-  ProgramPit(11931);
+  ProgramPitChannel0(11931);
   {
     InterruptsOff guard;
     MachineWaitUntil(MachineNow() + 50 * kPicosecondsPerMillisecond);
@@ -81,7 +76,7 @@ TEST_F(MachineTest, InterruptsOffHoldsIrqsBackUntilRestored) {
 
 TEST_F(MachineTest, WaitForInterruptReturnsAfterAHandlerRan) {
   DosSetInterruptVector(0x08, CountingHandlerWithEoi);
-  ProgramPit(11931);
+  ProgramPitChannel0(11931);
   MachineTime before = MachineNow();
   WaitForInterrupt();
   EXPECT_EQ(g_irq0_calls, 1);

@@ -12,6 +12,7 @@
 #include "platform/vga.h"
 #include "services/keyboard.h"
 #include "services/timer.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -40,11 +41,11 @@ class KeyboardTest : public ::testing::Test {
     MachineConfig config;
     config.observer = &console_;
     MachineBoot(config);
+    ResetProgram();
     Watchdog(60 * kPicosecondsPerSecond);
     console_ = Console{};
+    // Not the start value: a table that install must clear.
     std::fill(std::begin(KeyTable), std::end(KeyTable), uint8_t{1});
-    SavedKeyboardVector = nullptr;
-    TickCallback = nullptr;
   }
   // Bytes leave the keyboard a millisecond apart from now; returns when all are handled.
   static void Send(const std::vector<uint8_t>& bytes) {

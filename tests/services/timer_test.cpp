@@ -10,6 +10,7 @@
 #include "platform/pit.h"
 #include "platform/runtime.h"
 #include "services/timer.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MachineBoot(MachineConfig{});
-    TickCallback = nullptr;
-    TickPhase = 0;
-    CallbackBusy = 0;
+    ResetProgram();
     g_calls = 0;
     g_chained_on.clear();
     g_time_of_day = TimeOfDay();

@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ std::vector<uint8_t> DrawnFromSelf(const fs::path& executable, bool* loaded) {
   MachineConfig config;
   config.self_path = executable.string();
   MachineBoot(config);
+  ResetProgram();
   std::vector<uint8_t> target(kMode13hFrameBytes, 0);
   PictureTarget = target.data();
-  std::memset(ColourMap, 0, sizeof ColourMap);
   *loaded = LoadPictureFromSelf();
   PictureTarget = nullptr;
   return target;
@@ -54,9 +55,9 @@ std::vector<uint8_t> DrawnFromSelf(const fs::path& executable, bool* loaded) {
 
 std::vector<uint8_t> DrawnFromFile(const fs::path& picture) {
   MachineBoot(MachineConfig{});
+  ResetProgram();
   std::vector<uint8_t> target(kMode13hFrameBytes, 0);
   PictureTarget = target.data();
-  std::memset(ColourMap, 0, sizeof ColourMap);
   EXPECT_TRUE(LoadPictureFile(TextString::From(picture.string())));
   PictureTarget = nullptr;
   return target;
