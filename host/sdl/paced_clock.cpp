@@ -1,0 +1,156 @@
+#include "host/sdl/paced_clock.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr MachineTime kMs = kPicosecondsPerMillisecond;
+// The machine may run this far ahead of real time before it sleeps, so that a
+// run of port accesses (a microsecond each) does not sleep at every one.
+constexpr MachineTime kLead = kMs;
+// Advances this short are an instruction's own bus time, inside which the
+// machine cannot stop for a key without running the program differently from
+// a run whose key byte was scheduled there from the start.
+constexpr MachineTime kBusStride = 2 * kPicosecondsPerMicrosecond;
+
+MachineTime CeilMs(MachineTime t) { return (t + kMs - 1) / kMs * kMs; }
+
+}  // namespace
+
+void PacedClock::Start() {
+  std::lock_guard lock(mutex_);
+  start_ = Steady::now();
+  paused_total_ = {};
+  paused_ = false;
+  posts_.clear();
+  end_ = false;
+  posted_ = false;
+  now_ = 0;
+  last_key_time_ = 0;
+}
+
+MachineTime PacedClock::PacedNowLocked(Steady::time_point at) const {
+  if (paused_) at = paused_at_;
+  const auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(at - start_ - paused_total_).count();
+  return static_cast<MachineTime>(static_cast<double>(real) * 1000.0 * speed_);
+}
+
+PacedClock::Steady::time_point PacedClock::WhenReachedLocked(MachineTime t) const {
+  if (paused_) return Steady::time_point::max();
+  const auto real = std::chrono::nanoseconds(static_cast<int64_t>(static_cast<double>(t) / 1000.0 / speed_));
+  return start_ + paused_total_ + std::chrono::duration_cast<Steady::duration>(real);
+}
+
+MachineTime PacedClock::PacedNow() {
+  std::lock_guard lock(mutex_);
+  return PacedNowLocked(Steady::now());
+}
+
+PacedClock::Steady::time_point PacedClock::WhenReached(MachineTime t) {
+  std::lock_guard lock(mutex_);
+  return WhenReachedLocked(t);
+}
+
+void PacedClock::Pause() {
+  std::lock_guard lock(mutex_);
+  if (paused_) return;
+  paused_at_ = Steady::now();
+  paused_ = true;
+  wakeup_.notify_all();
+}
+
+void PacedClock::Resume() {
+  std::lock_guard lock(mutex_);
+  if (!paused_) return;
+  paused_total_ += Steady::now() - paused_at_;
+  paused_ = false;
+  wakeup_.notify_all();
+}
+
+bool PacedClock::Paused() {
+  std::lock_guard lock(mutex_);
+  return paused_;
+}
+
+MachineTime PacedClock::PostTime(const Post& post) const {
+  return std::max({CeilMs(post.paced), CeilMs(now_), last_key_time_});
+}
+
+MachineTime PacedClock::AdvanceTo(MachineTime t) {
+  if (t <= now_) return now_;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    // A wait stops at the time a posted key leaves at, as it would stop for a
+    // key byte already scheduled then.
+    MachineTime target = t;
+    if (t == kNoDeadline || (!posts_.empty() && t - now_ > kBusStride)) {
+      if (posts_.empty()) return now_;
+      target = std::min(t, PostTime(posts_.front()));
+    }
+    if (!paused_ && PacedNowLocked(Steady::now()) >= target - kLead) {
+      now_ = std::max(now_, target);
+      return now_;
+    }
+    if (paused_) {
+      wakeup_.wait(lock);
+    } else {
+      wakeup_.wait_until(lock, WhenReachedLocked(target - kLead));
+    }
+  }
+}
+
+void PacedClock::SleepUntil(MachineTime t) {
+  // Back before its time only for a post, which AdvanceTo stops for.
+  if (posted_.load()) return;
+  if (t != kNoDeadline) {
+    AdvanceTo(t);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  wakeup_.wait(lock, [this] { return posted_.load(); });
+}
+
+void PacedClock::PostKeyBytes(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    posts_.push_back({PacedNowLocked(Steady::now()), {bytes.begin(), bytes.end()}});
+    posted_ = true;
+  }
+  wakeup_.notify_all();
+}
+
+void PacedClock::PostEnd(int exit_code) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!end_) {
+      end_ = true;
+      end_code_ = exit_code;
+    }
+    posted_ = true;
+  }
+  wakeup_.notify_all();
+}
+
+void PacedClock::TakePosted(PostedInput& into) {
+  if (!posted_.load()) return;
+  std::vector<Post> posts;
+  {
+    std::lock_guard lock(mutex_);
+    posts.swap(posts_);
+    if (end_ && !into.end) {
+      into.end = true;
+      into.end_code = end_code_;
+    }
+    end_ = false;
+    posted_ = false;
+  }
+  // Scheduled rather than handed over: a byte leaves at its own time, which
+  // may lie a little ahead of the machine's.
+  for (const Post& post : posts) {
+    const MachineTime when = PostTime(post);
+    last_key_time_ = when;
+    for (uint8_t b : post.bytes) MachineScheduleKeyByte(when, b);
+    if (recorder_) recorder_(when, post.bytes);
+  }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The window's machine clock: machine time moves as the virtual clock moves
+// it, at the times the machine asks for, but no faster than real time, so a
+// game plays in real time and yet depends on nothing but its key bytes' times.
+// Key bytes posted by the host leave the keyboard at the next whole
+// millisecond of machine time: the same bytes at the same times in
+// paddle13-headless replay the game exactly. Pausing stops machine time.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "platform/clock.h"
+
+class PacedClock final : public MachineClock {
+ public:
+  using Steady = std::chrono::steady_clock;
+  // Told each key byte's time as it is scheduled, on the machine's thread.
+  using KeyRecorder = std::function<void(MachineTime, std::span<const uint8_t>)>;
+
+  // speed: machine seconds per real second (1 to play; more for tests).
+  explicit PacedClock(double speed = 1.0) : speed_(speed) {}
+
+  void SetKeyRecorder(KeyRecorder recorder) { recorder_ = std::move(recorder); }
+
+  // Any thread: stops and restarts machine time.
+  void Pause();
+  void Resume();
+  bool Paused();
+  // Any thread: the machine time that real time has reached.
+  MachineTime PacedNow();
+  // Any thread: when real time reaches machine time t, or Steady's max while
+  // paused.
+  Steady::time_point WhenReached(MachineTime t);
+
+  void Start() override;
+  MachineTime Now() override { return now_; }
+  MachineTime AdvanceTo(MachineTime t) override;
+  void SleepUntil(MachineTime t) override;
+  void PostKeyBytes(std::span<const uint8_t> bytes) override;
+  void PostEnd(int exit_code) override;
+  bool HasPosted() override { return posted_.load(); }
+  void TakePosted(PostedInput& into) override;
+
+ private:
+  struct Post {
+    MachineTime paced;  // the machine time real time had reached when posted
+    std::vector<uint8_t> bytes;
+  };
+
+  MachineTime PacedNowLocked(Steady::time_point at) const;
+  Steady::time_point WhenReachedLocked(MachineTime t) const;
+  // The time the oldest post's bytes leave at.
+  MachineTime PostTime(const Post& post) const;
+
+  const double speed_;
+  KeyRecorder recorder_;
+  MachineTime now_ = 0;                 // machine thread only
+  MachineTime last_key_time_ = 0;       // machine thread only
+
+  std::mutex mutex_;
+  std::condition_variable wakeup_;
+  Steady::time_point start_ = Steady::now();
+  Steady::duration paused_total_{};
+  Steady::time_point paused_at_{};
+  bool paused_ = false;
+  std::vector<Post> posts_;
+  bool end_ = false;
+  int end_code_ = 0;
+  std::atomic<bool> posted_{false};
+};

@@ -1,0 +1,176 @@
+// The window's clock: the game on it, with keys posted at whatever real
+// moments, gives the very trace that the headless player gives of the key
+// script recorded on the way; pausing it stops the machine.
+#include "host/sdl/paced_clock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "game/startup.h"
+#include "host/common/keys.h"
+#include "host/headless/key_script.h"
+#include "host/headless/trace.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr MachineTime kMs = kPicosecondsPerMillisecond;
+// Fast enough for a test, slow enough that the machine still sleeps between
+// its events, as it does in the window.
+constexpr double kSpeed = 25.0;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Scratch(const std::string& name) {
+  const std::string dir = testing::TempDir() + "paced_clock_" + std::to_string(::getpid()) + "_" + name;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+class Counting final : public MachineObserver {
+ public:
+  explicit Counting(MachineObserver* next) : next_(next) {}
+  void OnScanOut(MachineTime t, const ScanOut& s) override {
+    ++scan_outs;
+    next_->OnScanOut(t, s);
+  }
+  void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override { next_->OnSpeaker(t, on, divisor); }
+  void OnConsoleLine(MachineTime t, std::string_view text) override { next_->OnConsoleLine(t, text); }
+  void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override {
+    next_->OnVideoMemoryMove(t, offset, count);
+  }
+  std::atomic<uint64_t> scan_outs{0};
+
+ private:
+  MachineObserver* next_;
+};
+
+// Real seconds for a stretch of machine time on the test's clock.
+void SleepMachine(MachineTime t) {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<int64_t>(static_cast<double>(t) / 1000 / kSpeed)));
+}
+
+// One game on the paced clock, keys posted at random real moments: writes its
+// trace and the key script recorded on the way. Run in a process of its own,
+// as the program's variables start at zero only in a fresh one.
+void PlayPaced(unsigned seed, const std::string& dir) {
+  PacedClock clock(kSpeed);
+  std::string script;
+  clock.SetKeyRecorder([&](MachineTime when, std::span<const uint8_t> bytes) { script += KeyScriptLines(when, bytes); });
+  TraceWriter trace;
+  if (!trace.Open(dir + "/paced.jsonl")) std::_Exit(10);
+  MachineConfig config;
+  config.clock = &clock;
+  config.self_path = dir + "/no-such-executable";
+  config.current_directory = dir;
+  config.observer = &trace;
+  RunResult result;
+  std::thread machine([&] {
+    MachineBoot(config);
+    result = MachineRun(&ProgramMain);
+  });
+  // Into play, then arrows pressed and let go at random moments, some within
+  // a millisecond of each other, then Esc.
+  std::mt19937 random(seed);
+  size_t posted = 0;
+  const auto post = [&](const KeyBytes& bytes) {
+    MachinePostKeyBytes(bytes.View());
+    posted += bytes.length;
+  };
+  SleepMachine(1800 * kMs);
+  post(KeyCodesByName("Space")->make);
+  post(KeyCodesByName("Space")->release);
+  SleepMachine(2500 * kMs);
+  for (int i = 0; i < 60; ++i) {
+    const KeyCodes key = *KeyCodesByName(random() % 2 ? "Left" : "GreyRight");
+    post(key.make);
+    SleepMachine(static_cast<MachineTime>(random() % 40'000) * kMs / 1000);
+    post(key.release);
+    SleepMachine(static_cast<MachineTime>(random() % 30'000) * kMs / 1000);
+  }
+  // Held, Esc ends the game; nothing is posted after it.
+  post(KeyCodesByName("Esc")->make);
+  machine.join();
+  std::ofstream(dir + "/game.keys") << script;
+  std::ofstream(dir + "/posted") << posted;
+  std::_Exit(result.ended_by == EndedBy::Program && trace.Finish(result) ? 0 : 11);
+}
+
+TEST(PacedClock, KeysPostedAnyMomentReplayHeadlessToTheSameTrace) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    const std::string dir = Scratch("replay" + std::to_string(seed));
+    const pid_t child = ::fork();
+    if (child == 0) PlayPaced(seed, dir);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::string script = ReadAll(dir + "/game.keys");
+    std::vector<ScriptedByte> bytes;
+    KeyScriptError error;
+    ASSERT_TRUE(ParseKeyScript(script, bytes, error)) << error.message;
+    EXPECT_EQ(std::to_string(bytes.size()), ReadAll(dir + "/posted"));
+    for (const ScriptedByte& b : bytes) EXPECT_EQ(b.when % kMs, 0) << FormatMilliseconds(b.when);
+    const std::string command = std::string(PADDLE13_HEADLESS) + " --keys " + dir + "/game.keys --trace " + dir +
+                                "/headless.jsonl --self " + dir + "/no-such-executable --cwd " + dir;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string paced = ReadAll(dir + "/paced.jsonl");
+    EXPECT_GT(paced.size(), 10'000u);
+    EXPECT_TRUE(paced == ReadAll(dir + "/headless.jsonl")) << "the traces in " << dir << " differ; the script:\n"
+                                                            << script;
+  }
+}
+
+TEST(PacedClock, PausedNothingHappensInTheMachine) {
+  const std::string dir = Scratch("pause");
+  PacedClock clock(kSpeed);
+  TraceWriter trace;
+  ASSERT_TRUE(trace.Open(dir + "/trace.jsonl"));
+  Counting observer(&trace);
+  MachineConfig config;
+  config.clock = &clock;
+  config.self_path = dir + "/no-such-executable";
+  config.observer = &observer;
+  RunResult result;
+  std::thread machine([&] {
+    MachineBoot(config);
+    result = MachineRun(&ProgramMain);
+  });
+  SleepMachine(500 * kMs);
+  clock.Pause();
+  EXPECT_TRUE(clock.Paused());
+  // The machine may be a little ahead of the clock when it stops.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const uint64_t at_pause = observer.scan_outs.load();
+  const MachineTime paced_at_pause = clock.PacedNow();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(observer.scan_outs.load(), at_pause);
+  EXPECT_EQ(clock.PacedNow(), paced_at_pause);
+  EXPECT_EQ(clock.WhenReached(paced_at_pause + kMs), PacedClock::Steady::time_point::max());
+  clock.Resume();
+  SleepMachine(500 * kMs);
+  // 70 scan-outs a second of machine time, give or take the test's own timing.
+  EXPECT_GT(observer.scan_outs.load(), at_pause + 20);
+  EXPECT_LT(clock.PacedNow() - paced_at_pause, 2000 * kMs);
+  MachineRequestEnd(0);
+  machine.join();
+  EXPECT_EQ(result.ended_by, EndedBy::Host);
+  ASSERT_TRUE(trace.Finish(result));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+# What the SDL window tests share: screenshots, waits, starting paddle13 and
+# checking how it ended. Needs $paddle13, $work, $here, $screen_w, $screen_h.
+
+checks() { python3 "$here/sdl_checks.py" "$@"; }
+
+shot() {
+  import -window root "$work/$1.png"
+  convert "$work/$1.png" -depth 8 "rgb:$work/$1.rgb"
+}
+
+# Waits up to a limit for a command to succeed; the limits only bound a hang.
+wait_for() {
+  local tries=$1
+  shift
+  for _ in $(seq "$tries"); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# start NAME [OPTIONS...]: paddle13 with the options, its window found and focused.
+start() {
+  local name=$1
+  shift
+  SDL_DISKAUDIOFILE="$work/$name.raw" PADDLE13_EXIT_REPORT="$work/$name.exit" \
+    "$paddle13" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  pid=$!
+  if ! wait_for 100 xdotool search --name '^Paddle13$'; then
+    echo "FAIL $name: no window"
+    cat "$work/$name.err"
+    exit 1
+  fi
+  window=$(xdotool search --name '^Paddle13$' | head -1)
+  xdotool windowfocus "$window" || true
+  sleep 0.2
+}
+
+paddle_visible() {
+  shot "$1" && checks paddle "$work/$1.rgb" "$screen_w" "$screen_h"
+}
+
+# From the credits to play: a key ends the pause; play shows the paddle.
+into_play() {
+  local name=$1
+  # The credits scroll in first; the pause waits for a key only once they stand.
+  sleep 1.5
+  xdotool key space
+  if ! wait_for 100 paddle_visible "$name-play"; then
+    echo "FAIL $name: play did not begin (no paddle on the screen)"
+    exit 1
+  fi
+}
+
+finish() {
+  local name=$1 want_code=$2 want_ended=$3
+  local code=0
+  wait "$pid" || code=$?
+  if [ "$code" -ne "$want_code" ]; then
+    echo "FAIL $name: exit code $code, expected $want_code"
+    cat "$work/$name.err"
+    exit 1
+  fi
+  local expected="exit_code=$want_code ended_by=$want_ended video_mode=03 pit_divisor=65536 vector08=firmware vector09=firmware"
+  local record
+  record=$(cat "$work/$name.exit" 2>/dev/null || true)
+  if [ "$record" != "$expected" ]; then
+    echo "FAIL $name: exit record '$record', expected '$expected'"
+    exit 1
+  fi
+  echo "ok $name: exit code $code, $record"
+}
