@@ -18,7 +18,7 @@
 #include "game/startup.h"
 #include "host/common/keys.h"
 #include "host/headless/key_script.h"
-#include "host/headless/trace.h"
+#include "host/common/trace.h"
 #include "platform/machine.h"
 
 namespace {
