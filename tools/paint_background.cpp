@@ -1,16 +1,20 @@
 // Luciole, Paddle13's own illustrator: paints the game's background, a lake
-// at night under a quiet aurora, as a 320 x 200 BMP with 256 colours.
+// at night under a quiet aurora, as a 320 x 200 BMP with 256 colours, and the
+// desktop icons made from it.
 // Every run writes the same bytes; the only noise is a fixed-seed hash.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <numeric>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "host/common/png_writer.h"
 #include "platform/vga.h"
 
 namespace {
@@ -514,6 +518,39 @@ Canvas Paint() {
   return c;
 }
 
+// The desktop icon: the moon over the peaks and the lake, with a paddle and a
+// ball on top so that it reads as the game at any size.
+std::vector<uint8_t> PaintIcon(const Canvas& c, int size) {
+  constexpr float kLeft = 140.0f, kTop = 6.0f, kSide = 176.0f;
+  constexpr int kSamples = 4;
+  std::vector<uint8_t> rgb(static_cast<size_t>(size * size * 3));
+  const float fsize = static_cast<float>(size);
+  for (int j = 0; j < size; ++j) {
+    for (int i = 0; i < size; ++i) {
+      Rgb sum;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const float u = (static_cast<float>(i) + (static_cast<float>(sx) + 0.5f) / kSamples) / fsize;
+          const float v = (static_cast<float>(j) + (static_cast<float>(sy) + 0.5f) / kSamples) / fsize;
+          sum = sum + c.get(static_cast<int>(kLeft + u * kSide), static_cast<int>(kTop + v * kSide));
+        }
+      }
+      Rgb col = sum * (1.0f / (kSamples * kSamples));
+      const float u = (static_cast<float>(i) + 0.5f) / fsize, v = (static_cast<float>(j) + 0.5f) / fsize;
+      const float paddle = SmoothStep(0.0f, 1.5f / fsize, std::min({u - 0.26f, 0.74f - u, v - 0.8f, 0.88f - v}));
+      col = Mix(col, v < 0.83f ? Rgb{228, 60, 48} : Rgb{176, 0, 0}, paddle);
+      const float ball = SmoothStep(0.0f, 1.5f / fsize, 0.075f - std::hypot(u - 0.38f, v - 0.56f));
+      col = Mix(col, Rgb{244, 244, 236}, ball);
+      for (int k = 0; k < 3; ++k) {
+        const float channel = k == 0 ? col.r : k == 1 ? col.g : col.b;
+        rgb[static_cast<size_t>((j * size + i) * 3 + k)] =
+            static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0f, 255.0f)));
+      }
+    }
+  }
+  return rgb;
+}
+
 struct Colour8 {
   uint8_t r = 0, g = 0, b = 0;
 };
@@ -692,8 +729,8 @@ std::vector<uint8_t> EncodeBmp(const std::vector<Colour8>& palette, const std::v
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: paint_background OUTPUT.bmp\n";
+  if (argc < 2 || argc % 2 != 0) {
+    std::cerr << "usage: paint_background OUTPUT.bmp [ICON.png SIZE]...\n";
     return 2;
   }
   const Canvas canvas = Paint();
@@ -705,6 +742,17 @@ int main(int argc, char** argv) {
   if (!out) {
     std::cerr << "paint_background: cannot write " << argv[1] << "\n";
     return 1;
+  }
+  for (int a = 2; a + 1 < argc; a += 2) {
+    const int size = std::atoi(argv[a + 1]);
+    if (size < 16 || size > 1024) {
+      std::cerr << "paint_background: icon size " << argv[a + 1] << " is not 16 to 1024\n";
+      return 2;
+    }
+    if (!WritePngRgb(argv[a], size, size, PaintIcon(canvas, size))) {
+      std::cerr << "paint_background: cannot write " << argv[a] << "\n";
+      return 1;
+    }
   }
   return 0;
 }
