@@ -1,10 +1,20 @@
 #!/bin/sh
-# Installs what building, playing and testing need on Debian 12, if missing.
+# Installs what building and playing need on Debian 12, if missing; without
+# an argument (or with "test") also what the tests, benchmarks and fuzzers
+# need.
+#   setup-debian.sh [play|test]
 set -eu
-packages="build-essential cmake pkg-config git
-  libsdl2-dev libcli11-dev libpng-dev libgif-dev libdeflate-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+play="build-essential cmake pkg-config
+  libsdl2-dev libcli11-dev libpng-dev libgif-dev libdeflate-dev zlib1g-dev"
+test="git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick x11-apps sox python3"
+  xvfb xauth xdotool imagemagick x11-apps sox python3
+  desktop-file-utils groff-base"
+case "${1:-test}" in
+  play) packages=$play ;;
+  test) packages="$play $test" ;;
+  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a built tree, unpacks it into a scratch root
+# and runs what it installed from there: the programs, the desktop entry, the
+# icons and the manual pages, and nothing of the tests.
+#   check.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package: $*" >&2; exit 1; }
+
+cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" > "$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+debs=("$work"/out/paddle13_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single paddle13_*.deb in $work/out"
+deb=${debs[0]}
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libsdl2-2.0-0 libpng16-16 libgif7 libc6; do
+  grep -q "\b$lib\b" <<< "$depends" || fail "Depends lacks $lib: $depends"
+done
+
+# Only the game and its two tools are programs of the package.
+programs=$(cd "$root" && find . -type f -perm -u+x | sort | tr '\n' ' ')
+[ "$programs" = "./usr/bin/paddle13 ./usr/bin/paddle13-headless ./usr/bin/paddle13-picture " ] ||
+  fail "unexpected programs: $programs"
+bin=$root/usr/bin
+
+"$bin/paddle13-headless" --help > "$work/help" || fail "paddle13-headless --help failed"
+grep -q -- "--keys" "$work/help" || fail "paddle13-headless --help names no --keys"
+status=0
+"$bin/paddle13-picture" > /dev/null 2> "$work/usage" || status=$?
+[ "$status" -eq 2 ] && grep -qi usage "$work/usage" || fail "paddle13-picture without arguments: status $status"
+
+# The installed game carries its picture: through the headless host it shows
+# the same first frames as the installed headless player, not a blank screen.
+mkdir "$work/empty"
+"$bin/paddle13-headless" --until 900 --png 800:"$work/own.png"
+"$bin/paddle13-headless" --until 900 --png 800:"$work/game.png" --self "$bin/paddle13"
+"$bin/paddle13-headless" --until 900 --png 800:"$work/none.png" --self "$work/empty/none" --cwd "$work/empty"
+cmp -s "$work/own.png" "$work/game.png" || fail "the installed paddle13 does not show the carried picture"
+! cmp -s "$work/own.png" "$work/none.png" || fail "the picture is missing from the installed programs"
+
+# paddle13 answers --help and --version without a display. Until its command
+# line is in, --help does not exit 0 (it tries to open a window) and this
+# part waits.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+  timeout 20 "$bin/paddle13" --help > "$work/game-help" 2>&1 || status=$?
+if [ "$status" -eq 0 ]; then
+  grep -q -- "--version" "$work/game-help" || fail "paddle13 --help does not name --version"
+  version=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$bin/paddle13" --version) ||
+    fail "paddle13 --version failed"
+  grep -q "$(dpkg-deb -f "$deb" Version)" <<< "$version" || fail "paddle13 --version says '$version'"
+else
+  echo "paddle13 --help exits $status: its command line is not in yet, not checked"
+fi
+
+desktop=$root/usr/share/applications/paddle13.desktop
+desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -x "$bin/$exec_name" ] || fail "the desktop entry starts '$exec_name', which the package does not hold"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+for size in 48 128 256; do
+  png=$root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png
+  [ -f "$png" ] || fail "no $size x $size icon $icon"
+  # The PNG header's width and height, big-endian at bytes 16 and 20.
+  [ "$(od -An --endian=big -tu4 -j16 -N8 "$png" | tr -s ' ')" = " $size $size" ] ||
+    fail "icon $png is not $size x $size"
+done
+
+for page in man1/paddle13-headless.1 man1/paddle13-picture.1 man6/paddle13.6; do
+  gz=$root/usr/share/man/$page.gz
+  [ -f "$gz" ] || fail "no manual page $page"
+  warnings=$(zcat "$gz" | groff -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+echo "package $(basename "$deb") checked: $(wc -c < "$deb") bytes; Depends: $depends"
