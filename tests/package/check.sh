@@ -58,6 +58,16 @@ else
   echo "paddle13 --help exits $status: its command line is not in yet, not checked"
 fi
 
+# And it plays from there: under a bare X server it keeps its window open until
+# it is stopped.
+if command -v xvfb-run > /dev/null; then
+  status=0
+  SDL_AUDIODRIVER=dummy timeout 3 xvfb-run -a "$bin/paddle13" > "$work/play.log" 2>&1 || status=$?
+  [ "$status" -eq 124 ] || fail "the installed paddle13 stopped by itself (status $status): $(cat "$work/play.log")"
+else
+  echo "no xvfb-run: the installed paddle13 is not started"
+fi
+
 desktop=$root/usr/share/applications/paddle13.desktop
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
