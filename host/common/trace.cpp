@@ -2,10 +2,11 @@
 
 #if PADDLE13_HAVE_LIBDEFLATE
 #include <libdeflate.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <zlib.h>
 #endif
 
+#include <array>
 #include <cmath>
 
 #include "game/game_state.h"
@@ -26,6 +27,21 @@ constexpr size_t kFileBuffer = 1 << 20;
 uint32_t Crc32(const uint8_t* bytes, size_t count) {
 #if PADDLE13_HAVE_LIBDEFLATE
   return libdeflate_crc32(0, bytes, count);
+#elif defined(__EMSCRIPTEN__)
+  // The browser build links neither library; one trace line a frame is slow
+  // enough for the plain bytewise method.
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < count; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
 #else
   return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(count)));
 #endif
