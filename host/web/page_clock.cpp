@@ -2,40 +2,70 @@
 
 #include <emscripten.h>
 
-#include "platform/machine.h"
+#include <algorithm>
 
 namespace {
 
-// How far machine time may run ahead of the page's clock before it sleeps.
-constexpr MachineTime kStep = 4 * kPicosecondsPerMillisecond;
-
-double g_start_ms = 0;
-
 EM_JS(double, PageNowMs, (), { return performance.now(); });
 
-// Resolves at the page time deadline_ms, or at once when the page wakes it.
+// Resolves at page time deadline_ms (never for Infinity), or when woken. The
+// timer is set from a message task: timers set from timers are held to 4 ms
+// at the least after a few in a row, which would stretch a 10 ms tone.
 EM_ASYNC_JS(void, PageSleepUntil, (double deadline_ms), {
+  if (!Module.paddle13Hop) {
+    Module.paddle13Hop = new MessageChannel();
+    Module.paddle13Hop.port1.onmessage = () => { const f = Module.paddle13Hopped; Module.paddle13Hopped = null; if (f) f(); };
+  }
   await new Promise((resolve) => {
-    const timer = setTimeout(() => { Module.paddle13Wake = null; resolve(); },
-                             Math.max(0, deadline_ms - performance.now()));
-    Module.paddle13Wake = () => { clearTimeout(timer); Module.paddle13Wake = null; resolve(); };
+    let timer = null, finished = false;
+    const done = () => {
+      if (finished) return;
+      finished = true;
+      clearTimeout(timer);
+      Module.paddle13Wake = null;
+      resolve();
+    };
+    Module.paddle13Wake = done;
+    if (deadline_ms === Infinity) return;
+    Module.paddle13Hopped = () => {
+      if (!finished) timer = setTimeout(done, Math.max(0, deadline_ms - performance.now()));
+    };
+    Module.paddle13Hop.port2.postMessage(0);
   });
 });
 
 EM_JS(void, PageWakeSleeper, (), { if (Module.paddle13Wake) Module.paddle13Wake(); });
 
-void Pace() {
-  const MachineTime now = MachineNow();
-  const double due_ms = g_start_ms + static_cast<double>(now) / kPicosecondsPerMillisecond;
-  if (due_ms > PageNowMs()) PageSleepUntil(due_ms);
-  MachineScheduleHostCall(now + kStep, Pace);
-}
-
 }  // namespace
 
-void PageClockStart() {
-  g_start_ms = PageNowMs() - static_cast<double>(MachineNow()) / kPicosecondsPerMillisecond;
-  MachineScheduleHostCall(MachineNow() + kStep, Pace);
+void PageClock::Start() {
+  ClearInbox();
+  start_ms_ = PageNowMs();
+  last_ = 0;
 }
 
-void PageClockWake() { PageWakeSleeper(); }
+MachineTime PageClock::Now() {
+  const auto t = static_cast<MachineTime>((PageNowMs() - start_ms_) * static_cast<double>(kPicosecondsPerMillisecond));
+  // The page's clock is coarsened; machine time never goes back.
+  last_ = std::max(last_, t);
+  return last_;
+}
+
+void PageClock::SleepUntil(MachineTime t) {
+  if (HasPosted()) return;
+  const double deadline_ms = t == kNoDeadline ? __builtin_inf()
+                                              : start_ms_ + static_cast<double>(t) / kPicosecondsPerMillisecond;
+  PageSleepUntil(deadline_ms);
+}
+
+void PageClock::PostKeyBytes(std::span<const uint8_t> bytes) {
+  SameThreadInboxClock::PostKeyBytes(bytes);
+  Wake();
+}
+
+void PageClock::PostEnd(int exit_code) {
+  SameThreadInboxClock::PostEnd(exit_code);
+  Wake();
+}
+
+void PageClock::Wake() { PageWakeSleeper(); }

@@ -1,9 +1,24 @@
 #pragma once
 // The machine on the page's clock: machine time follows the page's monotonic
-// clock, and a wait gives the page back until it is due or an event handler
-// of the page has handed the machine something.
+// clock (performance.now), and a sleep gives the page back (Asyncify) until
+// it is due or one of the page's event handlers has posted something. The
+// handlers run on the machine's thread while it sleeps, so the inbox is the
+// same-thread one.
+#include "platform/clock.h"
 
-// Starts the clock at the machine's present; call after MachineBoot.
-void PageClockStart();
-// An event handler handed the machine something: a waiting sleep ends now.
-void PageClockWake();
+class PageClock final : public SameThreadInboxClock {
+ public:
+  void Start() override;
+  MachineTime Now() override;
+  MachineTime AdvanceTo(MachineTime) override { return Now(); }
+  void SleepUntil(MachineTime t) override;
+  void PostKeyBytes(std::span<const uint8_t> bytes) override;
+  void PostEnd(int exit_code) override;
+  // Ends a sleep without posting: the host scheduled something the sleep's
+  // deadline did not know of.
+  void Wake();
+
+ private:
+  double start_ms_ = 0;
+  MachineTime last_ = 0;
+};

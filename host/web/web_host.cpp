@@ -70,6 +70,7 @@ class PageObserver : public MachineObserver {
 };
 
 PageObserver g_observer;
+PageClock g_page_clock;
 TapHold g_taps;
 bool g_running = false;
 std::string g_exit_json;
@@ -89,6 +90,7 @@ void ScheduleKeyRelease() {
   const MachineTime due = g_taps.NextDue();
   if (due == kNoDeadline) return;
   MachineScheduleHostCall(due, [due] { SendDueKeys(due); });
+  g_page_clock.Wake();
 }
 
 void SendDueKeys(MachineTime now) {
@@ -149,17 +151,13 @@ EMSCRIPTEN_KEEPALIVE int web_run(int virtual_clock, const char* keys_path) {
   }
 
   MachineConfig config;
-  config.clock = ClockKind::Virtual;
+  config.clock = virtual_clock ? nullptr : &g_page_clock;
   config.self_path = std::string(kProgramFolder) + "/PADDLE13.EXE";
   config.current_directory = kProgramFolder;
   config.observer = &g_observer;
   MachineBoot(config);
   for (const ScriptedByte& b : key_bytes) MachineScheduleKeyByte(b.when, b.byte);
-  if (virtual_clock) {
-    MachineScheduleHostCall(kVirtualUntil, [] { MachineRequestEnd(0); });
-  } else {
-    PageClockStart();
-  }
+  if (virtual_clock) MachineScheduleHostCall(kVirtualUntil, [] { MachineRequestEnd(0); });
   g_running = true;
   const RunResult result = MachineRun(ProgramMain);
   g_running = false;
@@ -199,7 +197,6 @@ EMSCRIPTEN_KEEPALIVE int web_key(uint32_t id, int down) {
   }
   SendDueKeys(now);
   ScheduleKeyRelease();
-  PageClockWake();
   return 1;
 }
 
@@ -221,7 +218,6 @@ EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
 EMSCRIPTEN_KEEPALIVE void web_request_end() {
   if (!g_running) return;
   MachineRequestEnd(0);
-  PageClockWake();
 }
 
 // Why the game would not draw this BMP; empty when it would.

@@ -227,19 +227,22 @@ const cases = {
       if (first < 0) return null;
       let last = first;
       for (let i = first; i < Math.min(s.length, first + rate * 0.05); ++i) if (Math.abs(s[i]) > 0.05) last = i;
-      // Sign changes of the square wave (with hysteresis) across the tone.
-      let changes = 0, sign = Math.sign(s[first]);
-      for (let i = first; i <= last; ++i) {
-        if (Math.abs(s[i]) > 0.1 && Math.sign(s[i]) !== sign) {
-          ++changes;
-          sign = Math.sign(s[i]);
-        }
+      // The square wave's half cycles: runs of one sign at its full level.
+      const halves = [];
+      let run = 0, sign = 0;
+      for (let i = first; i <= last + 1; ++i) {
+        const level = Math.abs(s[i]) > 0.2 ? Math.sign(s[i]) : 0;
+        if (level === sign && level !== 0) { ++run; continue; }
+        if (sign !== 0 && run > rate / 1000) halves.push(Math.round(run * 10000 / rate) / 10);
+        sign = level;
+        run = 1;
       }
-      return {ms: (last - first) * 1000 / rate, changes, rate};
+      return {ms: (last - first) * 1000 / rate, halves};
     });
     assert(tone !== null, "no sound reached the graph");
-    // 10 ms at 100 Hz is one cycle: one change of sign; 200 and 300 Hz make three and five.
-    assert(tone.ms > 7 && tone.ms < 14 && tone.changes === 1, `tone heard: ${JSON.stringify(tone)}`);
+    // 10 ms at 100 Hz: one cycle, two halves of 5 ms (200 Hz has four of 2.5 ms).
+    assert(tone.ms > 8 && tone.ms < 13 && tone.halves.length === 2 && tone.halves.every((h) => h > 4 && h < 6),
+        `tone heard: ${JSON.stringify(tone)}`);
   },
 
   async "the virtual clock's trace of the demo script equals the headless player's byte for byte"(page, base) {
