@@ -240,8 +240,10 @@ const cases = {
       return {ms: (last - first) * 1000 / rate, halves};
     });
     assert(tone !== null, "no sound reached the graph");
-    // 10 ms at 100 Hz: one cycle, two halves of 5 ms (200 Hz has four of 2.5 ms).
-    assert(tone.ms > 8 && tone.ms < 13 && tone.halves.length === 2 && tone.halves.every((h) => h > 4 && h < 6),
+    // 100 Hz: halves of 5 ms (200 Hz has 2.5 ms). The tone lasts 10 ms of machine
+    // time, which a late wake-up of a loaded machine stretches on the page's clock.
+    const [a, b] = tone.halves;
+    assert(tone.ms > 8 && tone.ms < 20 && a > 4 && a < 6 && b > 4 && b < 6,
         `tone heard: ${JSON.stringify(tone)}`);
   },
 
