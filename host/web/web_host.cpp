@@ -11,12 +11,14 @@
 
 #include "game/game_state.h"
 #include "game/startup.h"
+#include "host/common/changed_rows.h"
 #include "host/common/keys.h"
+#include "host/common/scan_mailbox.h"
 #include "host/common/screen_capture.h"
 #include "host/common/speaker_audio.h"
 #include "host/common/tap_hold.h"
 #include "host/headless/key_script.h"
-#include "host/headless/trace.h"
+#include "host/common/trace.h"
 #include "host/web/page_clock.h"
 #include "platform/machine.h"
 #include "tools/picture_check.h"
@@ -32,9 +34,8 @@ constexpr MachineTime kVirtualUntil = 600000 * kPicosecondsPerMillisecond;
 // What the page shows and plays, taken from the machine as it runs.
 class PageObserver : public MachineObserver {
  public:
-  void OnScanOut(MachineTime, const ScanOut& scan) override {
-    CopyScanOut(scan, latest_);
-    fresh_ = true;
+  void OnScanOut(MachineTime t, const ScanOut& scan) override {
+    mailbox_.Put(t, scan);
     if (program_drew_) first_frame_ready_ = true;
   }
   void OnVideoMode(MachineTime, uint8_t mode) override {
@@ -55,12 +56,15 @@ class PageObserver : public MachineObserver {
   }
 
   void Reset(TraceWriter* trace) {
-    *this = PageObserver();
+    program_drew_ = false;
+    first_frame_ready_ = false;
+    text_mode_ = true;
+    console_.clear();
+    speaker_ = SpeakerRenderer();
     trace_ = trace;
   }
 
-  ShownScreen latest_;
-  bool fresh_ = false;
+  ScanOutMailbox mailbox_;
   bool program_drew_ = false;       // a frame of the program's own has reached video memory
   bool first_frame_ready_ = false;  // and a scan-out has shown it
   bool text_mode_ = true;
@@ -78,10 +82,12 @@ std::string g_text;
 
 // The canvas's picture: the screen with its border as RGBA, and what was last
 // put there, so only changed rows go to the canvas.
+ShownScreen g_screen;
 uint8_t g_rgba[kCapturePixels * 4];
 uint8_t g_shown_indices[kCapturePixels];
-uint8_t g_shown_palette[768];
+uint8_t g_shown_palette[kDacBytes];
 bool g_shown_valid = false;
+std::vector<RowRun> g_runs;
 std::vector<float> g_samples;
 
 void SendDueKeys(MachineTime now);
@@ -227,39 +233,34 @@ EMSCRIPTEN_KEEPALIVE const char* web_picture_problem(const uint8_t* bytes, int c
   return problem.c_str();
 }
 
-// The latest scan-out into web_frame_rgba() if it is new: returns the first
-// changed row and the number of rows as first * 1024 + rows, 0 when nothing
-// changed, -1 when there was no new scan-out.
+// Takes the latest scan-out into web_frame_rgba() if it is new: the number of
+// runs of changed rows (each y0, y1, x0, x1 at web_frame_runs()), 0 when
+// nothing changed, -1 when there was no new scan-out.
 EMSCRIPTEN_KEEPALIVE int web_take_frame() {
-  if (!g_observer.fresh_) return -1;
-  g_observer.fresh_ = false;
+  MachineTime t = 0;
+  if (!g_observer.mailbox_.TakeIfNew(g_screen, t)) return -1;
   uint8_t indices[kCapturePixels];
-  uint8_t palette[768];
-  ScreenIndices(g_observer.latest_, indices);
-  ScreenPalette(g_observer.latest_, palette);
-  int first = 0;
-  int last = kCaptureHeight;
+  uint8_t palette[kDacBytes];
+  ScreenIndices(g_screen, indices);
+  ScreenPalette(g_screen, palette);
   if (g_shown_valid && std::memcmp(palette, g_shown_palette, sizeof palette) == 0) {
-    while (first < kCaptureHeight &&
-           std::memcmp(indices + first * kCaptureWidth, g_shown_indices + first * kCaptureWidth, kCaptureWidth) == 0) {
-      ++first;
-    }
-    while (last > first && std::memcmp(indices + (last - 1) * kCaptureWidth,
-                                        g_shown_indices + (last - 1) * kCaptureWidth, kCaptureWidth) == 0) {
-      --last;
-    }
+    ChangedRowRuns(g_shown_indices, indices, kCaptureWidth, kCaptureHeight, g_runs);
+  } else {
+    g_runs.assign(1, RowRun{0, kCaptureHeight, 0, kCaptureWidth});
   }
-  if (first == last) return 0;
-  for (int i = first * kCaptureWidth; i < last * kCaptureWidth; ++i) {
-    std::memcpy(&g_rgba[i * 4], palette + indices[i] * 3, 3);
-    g_rgba[i * 4 + 3] = 255;
+  for (const RowRun& run : g_runs) {
+    for (int i = run.y0 * kCaptureWidth; i < run.y1 * kCaptureWidth; ++i) {
+      std::memcpy(&g_rgba[i * 4], palette + indices[i] * 3, 3);
+      g_rgba[i * 4 + 3] = 255;
+    }
   }
   std::memcpy(g_shown_indices, indices, sizeof indices);
   std::memcpy(g_shown_palette, palette, sizeof palette);
   g_shown_valid = true;
-  return first * 1024 + (last - first);
+  return static_cast<int>(g_runs.size());
 }
 
+EMSCRIPTEN_KEEPALIVE const RowRun* web_frame_runs() { return g_runs.data(); }
 EMSCRIPTEN_KEEPALIVE uint8_t* web_frame_rgba() { return g_rgba; }
 EMSCRIPTEN_KEEPALIVE int web_frame_width() { return kCaptureWidth; }
 EMSCRIPTEN_KEEPALIVE int web_frame_height() { return kCaptureHeight; }

@@ -136,7 +136,9 @@ const cases = {
     await holdMoves(page, "ArrowRight", 1);
     await holdMoves(page, "ArrowLeft", -1);
 
-    await page.keyboard.press("Escape");
+    // A finger's tap: the game looks at Esc only between frames, and a frame
+    // with its tone can take longer than the shortest hold the host keeps.
+    await page.keyboard.press("Escape", {delay: 60});
     await page.waitForSelector("#again", {visible: true, timeout: 5000});
     const exit = await page.evaluate(() => paddle13.exit);
     assert(exit.code === 0 && exit.video_mode === 3 && exit.ended_by === "program", JSON.stringify(exit));
