@@ -12,27 +12,51 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
+struct Output {
+  PngSink sink;
+  void* context;
+};
+
+void Write(png_structp png, png_bytep bytes, size_t count) {
+  const Output& out = *static_cast<const Output*>(png_get_io_ptr(png));
+  out.sink(out.context, bytes, count);
+}
+
+void Flush(png_structp) {}
+
+// libpng's own handler would print to stderr; the caller reports the failure.
+[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Ignore(png_structp, png_const_charp) {}
+
+struct FileSink {
+  FILE* file;
+  bool ok = true;
+  static void Put(void* context, const uint8_t* bytes, size_t count) {
+    auto& sink = *static_cast<FileSink*>(context);
+    sink.ok = sink.ok && std::fwrite(bytes, 1, count, sink.file) == count;
+  }
+};
+
 }  // namespace
 
-bool WritePngRgb(const std::string& path, int width, int height, std::span<const uint8_t> rgb) {
+bool EncodePngRgb(PngSink sink, void* context, int width, int height, std::span<const uint8_t> rgb) {
   if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
     return false;
   }
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
     return false;
   }
+  Output out{sink, context};
   // libpng reports its errors by longjmp; nothing with a destructor is created below.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &out, Write, Flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -42,5 +66,12 @@ bool WritePngRgb(const std::string& path, int width, int height, std::span<const
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fflush(file.get()) == 0;
+  return true;
+}
+
+bool WritePngRgb(const std::string& path, int width, int height, std::span<const uint8_t> rgb) {
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  FileSink sink{file.get()};
+  return EncodePngRgb(FileSink::Put, &sink, width, height, rgb) && sink.ok && std::fflush(file.get()) == 0;
 }

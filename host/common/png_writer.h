@@ -1,9 +1,15 @@
 #pragma once
 // PNG files of 8-bit RGB images through libpng.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
-// Writes width x height pixels of red, green, blue (row-major) to path; false
-// when the file cannot be written.
+// Takes the encoded bytes as they come.
+using PngSink = void (*)(void* context, const uint8_t* bytes, size_t count);
+
+// Encodes width x height pixels of red, green, blue (row-major) into sink;
+// false when the image is malformed or libpng fails.
+bool EncodePngRgb(PngSink sink, void* context, int width, int height, std::span<const uint8_t> rgb);
+// Writes the same to path; false when the file cannot be written.
 bool WritePngRgb(const std::string& path, int width, int height, std::span<const uint8_t> rgb);

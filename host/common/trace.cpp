@@ -20,7 +20,6 @@
 namespace {
 
 constexpr uint32_t kDivisorZero = 65536;
-constexpr size_t kFileBuffer = 1 << 20;
 
 // The CRC-32 of zlib and PNG; libdeflate computes the same value several
 // times faster, which a trace of every frame of a long run notices.
@@ -129,20 +128,13 @@ std::string JsonString(std::string_view cp437) {
   return out + "\"";
 }
 
-TraceWriter::~TraceWriter() {
-  if (file_) std::fclose(file_);
-}
+TraceWriter::~TraceWriter() = default;
 
-bool TraceWriter::Open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
-  std::setvbuf(file_, nullptr, _IOFBF, kFileBuffer);
-  return true;
-}
+bool TraceWriter::Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
 
-void TraceWriter::Write(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), file_);
-  std::fputc('\n', file_);
+void TraceWriter::Write(std::string line) {
+  line += '\n';
+  file_.Write(line.data(), line.size());
 }
 
 void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) {
@@ -178,8 +170,8 @@ void TraceWriter::OnConsoleLine(MachineTime t, std::string_view text) {
   Write("{\"t\":" + FormatMilliseconds(t) + ",\"ev\":\"console\",\"text\":" + JsonString(text) + "}");
 }
 
-bool TraceWriter::Finish(const RunResult& result) {
-  if (!file_) return true;
+bool TraceWriter::Finish(const RunResult& result, std::string& error) {
+  if (!file_.IsOpen()) return true;
   if (tone_on_) OnSpeaker(result.end_time, false, tone_divisor_);
   const auto quoted = [](const char* word) { return std::string("\"") + word + "\""; };
   Write("{\"t\":" + FormatMilliseconds(result.end_time) + ",\"ev\":\"exit\",\"code\":" +
@@ -190,8 +182,5 @@ bool TraceWriter::Finish(const RunResult& result) {
         ",\"bios_ticks\":" + std::to_string(MemL(kBiosDataSegment, kTimerCount)) +
         ",\"irq0\":" + std::to_string(PitIrqCount()) + ",\"key_buffer\":" + KeyBufferJson() +
         ",\"ended_by\":" + quoted(EndedByName(result.ended_by)) + "}");
-  const bool ok = std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  return ok && closed;
+  return file_.Commit(error);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/common/output_file.h"
 #include "platform/machine.h"
 
 // Machine time in milliseconds as an exact decimal number ("1234.5").
@@ -19,20 +20,20 @@ class TraceWriter : public MachineObserver {
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
-  // Creates the file; false when it cannot be written.
-  bool Open(const std::string& path);
+  // Creates the file; false with a message when it cannot be created.
+  bool Open(const std::string& path, std::string& error);
   // The program's presentation: a Move of the whole screen into video memory.
   void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override;
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
   void OnConsoleLine(MachineTime t, std::string_view text) override;
   // A tone still sounding, then the exit event with the machine's final state;
-  // closes the file, false when writing failed.
-  bool Finish(const RunResult& result);
+  // puts the file in place; false with a message when writing failed.
+  bool Finish(const RunResult& result, std::string& error);
 
  private:
-  void Write(const std::string& line);
+  void Write(std::string line);
 
-  FILE* file_ = nullptr;
+  OutputFile file_;
   uint64_t frames_ = 0;
   bool tone_on_ = false;
   uint32_t tone_divisor_ = 0;

@@ -1,10 +1,9 @@
 #include "host/headless/gif_writer.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -28,14 +27,18 @@ GifWriter::~GifWriter() {
   if (gif_) EGifCloseFile(gif_, nullptr);
 }
 
-bool GifWriter::Open(const std::string& path, int width, int height) {
-  // giflib's own open would create the file readable by its owner only.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  int error = 0;
-  gif_ = EGifOpenFileHandle(fd, &error);
+int GifWriter::Output(GifFileType* gif, const GifByteType* bytes, int count) {
+  static_cast<GifWriter*>(gif->UserData)->file_.Write(bytes, static_cast<size_t>(count));
+  return count;
+}
+
+bool GifWriter::Open(const std::string& path, int width, int height, std::string& error) {
+  if (!file_.Open(path, error)) return false;
+  int gif_error = 0;
+  gif_ = EGifOpen(this, Output, &gif_error);
   if (!gif_) {
-    ::close(fd);
+    error = path + ": " + GifErrorString(gif_error);
+    file_.Abandon();
     return false;
   }
   width_ = width;
@@ -140,12 +143,17 @@ void GifWriter::WriteFrame(const Frame& frame) {
   have_written_ = true;
 }
 
-bool GifWriter::Close() {
+bool GifWriter::Close(std::string& error) {
   if (!gif_) return false;
   if (have_pending_) WriteFrame(pending_);
   have_pending_ = false;
-  int error = 0;
-  const bool closed = EGifCloseFile(gif_, &error) == GIF_OK;
+  int gif_error = 0;
+  const bool closed = EGifCloseFile(gif_, &gif_error) == GIF_OK;
   gif_ = nullptr;
-  return ok_ && closed;
+  if (!ok_ || !closed) {
+    error = file_.path() + ": " + (closed ? "cannot encode it" : GifErrorString(gif_error));
+    file_.Abandon();
+    return false;
+  }
+  return file_.Commit(error);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/output_file.h"
+
 struct GifFileType;
 
 class GifWriter {
@@ -16,13 +18,17 @@ class GifWriter {
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
-  // Creates the file for frames of width x height; false when it cannot.
-  bool Open(const std::string& path, int width, int height);
+  // Creates the file for frames of width x height; false with a message when
+  // it cannot.
+  bool Open(const std::string& path, int width, int height, std::string& error);
   // A frame of colour indices with its 256-colour palette (8-bit RGB),
   // shown for the given centiseconds.
   void AddFrame(std::span<const uint8_t> indices, std::span<const uint8_t> palette, int centiseconds);
-  // Writes the last frame and the trailer; false when anything failed.
-  bool Close();
+  // Whether any frame was added.
+  bool HasFrames() const { return have_pending_ || have_written_; }
+  // Writes the last frame and the trailer and puts the file in place; false
+  // with a message when anything failed.
+  bool Close(std::string& error);
 
  private:
   struct Frame {
@@ -31,7 +37,9 @@ class GifWriter {
     int centiseconds = 0;
   };
   void WriteFrame(const Frame& frame);
+  static int Output(GifFileType* gif, const unsigned char* bytes, int count);
 
+  OutputFile file_;
   GifFileType* gif_ = nullptr;
   int width_ = 0;
   int height_ = 0;

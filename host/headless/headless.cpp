@@ -1,13 +1,13 @@
 #include "host/headless/headless.h"
 
-
+#include <cinttypes>
+#include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "host/common/keys.h"
 #include "host/common/own_executable.h"
 #include "host/headless/invariants.h"
+#include "host/headless/option_checks.h"
 #include "host/headless/screen_recorder.h"
 #include "host/common/trace.h"
 #include "host/headless/wav_recorder.h"
@@ -42,14 +42,6 @@ class ObserverList : public MachineObserver {
   std::vector<MachineObserver*> observers_;
 };
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  text = content.str();
-  return !in.bad();
-}
 
 }  // namespace
 
@@ -60,16 +52,16 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const Scri
   WavRecorder wav;
   InvariantChecker checker;
   ObserverList observers;
+  std::string error;
   if (!options.trace_path.empty()) {
-    if (!trace.Open(options.trace_path)) {
-      outcome.errors.push_back(options.trace_path + ": cannot create the trace file");
+    if (!trace.Open(options.trace_path, error)) {
+      outcome.errors.push_back(error);
       return outcome;
     }
     observers.Add(&trace);
   }
   if (options.window_shape) screen.UseWindowShape();
   if (!options.gif_path.empty()) {
-    std::string error;
     if (!screen.RecordGif(options.gif_path, error)) {
       outcome.errors.push_back(error);
       return outcome;
@@ -78,8 +70,8 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const Scri
   screen.RequestPngs(options.pngs);
   observers.Add(&screen);
   if (!options.wav_path.empty()) {
-    if (!wav.Open(options.wav_path)) {
-      outcome.errors.push_back(options.wav_path + ": cannot create the WAV file");
+    if (!wav.Open(options.wav_path, error)) {
+      outcome.errors.push_back(error);
       return outcome;
     }
     observers.Add(&wav);
@@ -111,40 +103,51 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const Scri
   }
   if (options.memory_report > 0) ReportMemory(outcome.result.end_time);
 
-  if (!trace.Finish(outcome.result)) outcome.errors.push_back(options.trace_path + ": cannot write the trace file");
+  if (!trace.Finish(outcome.result, error)) outcome.errors.push_back(error);
   screen.Finish(outcome.result.end_time, outcome.errors);
-  if (!wav.Finish(outcome.result.end_time)) outcome.errors.push_back(options.wav_path + ": cannot write the WAV file");
+  if (!wav.Finish(outcome.result.end_time, error)) outcome.errors.push_back(error);
   return outcome;
 }
 
 int HeadlessMain(int argc, const char* const* argv, void (*entry)()) {
-  constexpr int kUsageError = 2;
+  // A reader of standard output or error that went away makes a write fail,
+  // which is reported, instead of ending the run without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   HeadlessOptions options;
   std::string error;
   if (!ParseHeadlessOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "paddle13-headless: %s\n%s", error.c_str(), HeadlessUsage());
-    return kUsageError;
+    return kHeadlessUsageError;
   }
   if (options.help) {
     std::fputs(HeadlessUsage(), stdout);
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : kHeadlessOutputFailed;
+  }
+  if (!CheckHeadlessOptions(options, error)) {
+    std::fprintf(stderr, "paddle13-headless: %s\n", error.c_str());
+    return kHeadlessUsageError;
   }
   std::vector<ScriptedByte> key_bytes;
   if (!options.keys_path.empty()) {
     std::string text;
-    if (!ReadFile(options.keys_path, text)) {
-      std::fprintf(stderr, "%s: cannot read the key script\n", options.keys_path.c_str());
-      return kUsageError;
+    if (!ReadKeyScriptFile(options.keys_path, text, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return kHeadlessUsageError;
     }
     KeyScriptError script_error;
     if (!ParseKeyScript(text, key_bytes, script_error)) {
-      std::fprintf(stderr, "%s:%d: %s\n", options.keys_path.c_str(), script_error.line, script_error.message.c_str());
-      return kUsageError;
+      std::fprintf(stderr, "%s:%" PRIu64 ": %s\n", options.keys_path.c_str(), script_error.line,
+                   script_error.message.c_str());
+      return kHeadlessUsageError;
     }
   }
-  const HeadlessOutcome outcome = RunHeadless(options, key_bytes, entry);
+  HeadlessOutcome outcome = RunHeadless(options, key_bytes, entry);
+  if (outcome.started && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    outcome.errors.push_back("standard output: the program's lines could not all be written");
+  }
   for (const std::string& e : outcome.errors) std::fprintf(stderr, "paddle13-headless: %s\n", e.c_str());
-  if (!outcome.started) return kUsageError;
+  if (!outcome.started) return kHeadlessUsageError;
   if (outcome.invariant_broken) return kInvariantBroken;
+  if (!outcome.errors.empty()) return kHeadlessOutputFailed;
   return outcome.result.exit_code;
 }

@@ -1,8 +1,14 @@
 #include "host/headless/key_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "host/common/keys.h"
@@ -44,6 +50,46 @@ void Append(std::vector<ScriptedByte>& out, MachineTime when, const KeyBytes& by
 
 }  // namespace
 
+bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& error) {
+  const auto fail = [&](const std::string& why) {
+    error = path + ": " + why;
+    return false;
+  };
+  // Opened without waiting, so that a FIFO with no writer is judged, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(std::string("cannot read the key script: ") + std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return fail(std::string("cannot read the key script: ") + std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return fail("the key script is a directory");
+  if (!S_ISREG(info.st_mode)) return fail("the key script is not a regular file");
+  if (static_cast<uint64_t>(info.st_size) > kLargestKeyScript) {
+    return fail("the key script is larger than " + std::to_string(kLargestKeyScript >> 20) + " MiB");
+  }
+  // The file may grow while it is read: one byte beyond the limit is enough to refuse it.
+  std::string content(static_cast<size_t>(info.st_size) + 1, '\0');
+  size_t got = 0;
+  for (;;) {
+    if (got == content.size()) {
+      if (content.size() > kLargestKeyScript) {
+        return fail("the key script is larger than " + std::to_string(kLargestKeyScript >> 20) + " MiB");
+      }
+      content.resize(std::min<size_t>(content.size() * 2, kLargestKeyScript + 1));
+    }
+    const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(std::string("cannot read the key script: ") + std::strerror(errno));
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  content.resize(got);
+  text = std::move(content);
+  return true;
+}
+
 bool ParseMilliseconds(std::string_view text, MachineTime& time) {
   const size_t dot = text.find('.');
   std::string_view whole = text.substr(0, dot);
@@ -69,7 +115,7 @@ bool ParseMilliseconds(std::string_view text, MachineTime& time) {
 
 bool ParseKeyScript(std::string_view text, std::vector<ScriptedByte>& bytes, KeyScriptError& error) {
   std::vector<ScriptedByte> out;
-  int line_number = 0;
+  uint64_t line_number = 0;
   for (size_t start = 0; start <= text.size();) {
     ++line_number;
     const size_t newline = std::min(text.find('\n', start), text.size());

@@ -22,9 +22,18 @@ struct ScriptedByte {
 
 // What a script failed on: its line (from 1) and why.
 struct KeyScriptError {
-  int line = 0;
+  uint64_t line = 0;
   std::string message;
 };
+
+// The largest key script read: far beyond any played by hand or recorded, and
+// small enough to hold in memory.
+inline constexpr uint64_t kLargestKeyScript = uint64_t{256} << 20;
+
+// Reads a key script file whole; false with "PATH: cause" in error. Only a
+// regular file of at most kLargestKeyScript bytes is read, so a directory,
+// device or FIFO is refused at once rather than waited on or read for ever.
+bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& error);
 
 // Parses a script into bytes in time order (bytes of one time in script
 // order); false with the first bad line's error.

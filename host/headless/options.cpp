@@ -29,8 +29,20 @@ const char* HeadlessUsage() {
          "  failure is one line on stderr and ends the run with exit code 3.\n"
          "--memory-report MS: a line on stderr with VmRSS and VmHWM every MS of\n"
          "  machine time and at the end.\n"
-         "Exit codes: the program's own (0, 203), 2 for a usage error or a bad key\n"
-         "script, 3 for a broken invariant.\n";
+         "Outputs (--trace, --png, --gif, --wav) are written under a temporary name\n"
+         "  beside the file, FILE.paddle13-headless.XXXXXX, and renamed onto FILE\n"
+         "  once complete: a run that fails leaves no half file, only a run killed\n"
+         "  outright leaves such a temporary one. An existing FILE is replaced with\n"
+         "  its mode kept: a symbolic link keeps pointing at it, hard links to it\n"
+         "  keep the old content. A device such as /dev/null is written directly.\n"
+         "  Two options naming one file are refused before anything is written.\n"
+         "--keys FILE: a regular file of at most 256 MiB.\n"
+         "--self FILE: a regular file; --cwd DIR: an existing folder.\n"
+         "Exit codes: the program's own (0, 203); 2 for a usage error, a bad key\n"
+         "  script or an output that cannot be created, before anything runs; 3 for\n"
+         "  a broken invariant; 4 for an output not written in full (a disk full,\n"
+         "  a picture after the program's end, standard output closed): one line on\n"
+         "  stderr names the file and the cause.\n";
 }
 
 bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& error) {

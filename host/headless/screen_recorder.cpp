@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/common/png_writer.h"
+#include "host/common/output_file.h"
 #include "host/common/trace.h"
 #include "platform/firmware.h"
 #include "platform/vga.h"
@@ -20,8 +21,7 @@ void ScreenRecorder::RequestPngs(std::vector<PngRequest> requests) {
 
 bool ScreenRecorder::RecordGif(const std::string& path, std::string& error) {
   gif_ = std::make_unique<GifWriter>();
-  if (!gif_->Open(path, Width(), Height())) {
-    error = path + ": cannot create the GIF file";
+  if (!gif_->Open(path, Width(), Height(), error)) {
     gif_.reset();
     return false;
   }
@@ -58,8 +58,18 @@ void ScreenRecorder::CatchUpPngs(MachineTime t) {
     const std::vector<uint8_t>& frame = window_shape_ ? shaped_ : indices_;
     std::vector<uint8_t> rgb(frame.size() * 3);
     IndicesToRgb(frame, palette_, rgb);
-    if (!WritePngRgb(pngs_.back().path, Width(), Height(), rgb)) {
-      errors_.push_back(pngs_.back().path + ": cannot write the PNG file");
+    const std::string& path = pngs_.back().path;
+    OutputFile file;
+    std::string error;
+    const auto write = [](void* out, const uint8_t* bytes, size_t count) {
+      static_cast<OutputFile*>(out)->Write(bytes, count);
+    };
+    if (!file.Open(path, error)) {
+      errors_.push_back(error);
+    } else if (!EncodePngRgb(write, &file, Width(), Height(), rgb)) {
+      errors_.push_back(path + ": cannot encode the picture");
+    } else if (!file.Commit(error)) {
+      errors_.push_back(error);
     }
     pngs_.pop_back();
   }
@@ -79,6 +89,8 @@ void ScreenRecorder::OnVideoMode(MachineTime t, uint8_t mode) {
 
 void ScreenRecorder::Finish(MachineTime end, std::vector<std::string>& errors) {
   CatchUpGif(end);
+  // A run that ends at once still leaves an animation: its one screen.
+  if (gif_ && !gif_->HasFrames()) CatchUpGif(next_gif_frame_ + 1);
   // A picture asked for the very end shows the last screen.
   CatchUpPngs(end + 1);
   for (const PngRequest& late : pngs_) {
@@ -86,7 +98,7 @@ void ScreenRecorder::Finish(MachineTime end, std::vector<std::string>& errors) {
                       FormatMilliseconds(late.when) + " ms");
   }
   pngs_.clear();
-  if (gif_ && !gif_->Close()) errors_.push_back("cannot write the GIF file");
+  if (std::string error; gif_ && !gif_->Close(error)) errors_.push_back(error);
   gif_.reset();
   errors.insert(errors.end(), errors_.begin(), errors_.end());
   errors_.clear();

@@ -7,6 +7,8 @@ namespace {
 constexpr int kChannels = 1;
 constexpr int kBitsPerSample = 16;
 constexpr int kHeaderBytes = 44;
+// The RIFF size field, 36 bytes more than the data, must fit 32 bits.
+constexpr long double kLargestData = 0xFFFFFFFFu - 36;
 // Rendering waits this far behind the machine: an edge's band-limited step
 // begins that many samples before its instant.
 constexpr MachineTime kLookBehind = (kStepHalfLength + 1) * kPicosecondsPerSecond / kSpeakerSampleRate;
@@ -34,20 +36,26 @@ void Header(uint8_t* h, uint32_t data_bytes) {
 
 }  // namespace
 
-WavRecorder::~WavRecorder() {
-  if (file_) std::fclose(file_);
+WavRecorder::~WavRecorder() = default;
+
+bool WavRecorder::Fits(MachineTime until) {
+  // The samples of a run that lasts until then, with an edge's ringing after
+  // it and a margin for rounding.
+  const long double samples =
+      static_cast<long double>(until + 2 * kLookBehind) * kSpeakerSampleRate / kPicosecondsPerSecond + 16;
+  return samples * (kBitsPerSample / 8) <= kLargestData;
 }
 
-bool WavRecorder::Open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
+bool WavRecorder::Open(const std::string& path, std::string& error) {
+  if (!file_.Open(path, error)) return false;
   uint8_t header[kHeaderBytes];
   Header(header, 0);
-  return std::fwrite(header, 1, sizeof header, file_) == sizeof header;
+  file_.Write(header, sizeof header);
+  return true;
 }
 
 void WavRecorder::RenderUntil(MachineTime t) {
-  if (!file_) return;
+  if (!file_.IsOpen()) return;
   samples_.clear();
   renderer_.Render(t, samples_);
   if (samples_.empty()) return;
@@ -55,30 +63,28 @@ void WavRecorder::RenderUntil(MachineTime t) {
   SamplesToInt16(samples_, pcm_);
   bytes_.resize(pcm_.size() * 2);
   for (size_t i = 0; i < pcm_.size(); ++i) PutLe(&bytes_[2 * i], static_cast<uint16_t>(pcm_[i]), 2);
-  std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
+  file_.Write(bytes_.data(), bytes_.size());
   samples_written_ += pcm_.size();
 }
 
 void WavRecorder::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {
-  if (!file_) return;
+  if (!file_.IsOpen()) return;
   renderer_.OnSpeaker(t, on, divisor);
 }
 
 void WavRecorder::OnScanOut(MachineTime t, const ScanOut&) {
-  if (!file_ || t < next_flush_) return;
+  if (!file_.IsOpen() || t < next_flush_) return;
   next_flush_ = t + kFlushInterval;
   if (t > kLookBehind) RenderUntil(t - kLookBehind);
 }
 
-bool WavRecorder::Finish(MachineTime end) {
-  if (!file_) return true;
+bool WavRecorder::Finish(MachineTime end, std::string& error) {
+  if (!file_.IsOpen()) return true;
   RenderUntil(end + kLookBehind);
+  // Fits refused every run long enough to wrap the size fields.
   const uint32_t data_bytes = static_cast<uint32_t>(samples_written_ * 2);
   uint8_t header[kHeaderBytes];
   Header(header, data_bytes);
-  bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, file_) == sizeof header;
-  ok = std::ferror(file_) == 0 && ok;
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
-  return ok;
+  file_.WriteAt(0, header, sizeof header);
+  return file_.Commit(error);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/common/speaker_audio.h"
+#include "host/common/output_file.h"
 #include "platform/machine.h"
 
 class WavRecorder : public MachineObserver {
@@ -16,19 +17,22 @@ class WavRecorder : public MachineObserver {
   WavRecorder(const WavRecorder&) = delete;
   WavRecorder& operator=(const WavRecorder&) = delete;
 
-  // Creates the file; false when it cannot be written.
-  bool Open(const std::string& path);
+  // Whether a run that lasts until then fits the format's 4 GiB of data.
+  static bool Fits(MachineTime until);
+  // Creates the file; false with a message when it cannot be created.
+  bool Open(const std::string& path, std::string& error);
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
   void OnScanOut(MachineTime t, const ScanOut& scan) override;
   // Renders the sound up to the end of the run (and an edge's ringing past
-  // it), completes the header; false when writing failed.
-  bool Finish(MachineTime end);
+  // it), completes the header and puts the file in place; false with a
+  // message when writing failed.
+  bool Finish(MachineTime end, std::string& error);
 
  private:
   // Renders and writes every sample that no later event can still change.
   void RenderUntil(MachineTime t);
 
-  FILE* file_ = nullptr;
+  OutputFile file_;
   SpeakerRenderer renderer_;
   std::vector<float> samples_;
   std::vector<int16_t> pcm_;

@@ -103,7 +103,14 @@ TEST(StartUp, PictureComesFromTheExecutableElseQuavBmpElseIndexZero) {
 
 TEST(Usage, BadArgumentsAndBadScriptLinesExitWithTwoBeforeRunning) {
   const std::string dir = ScratchDir("usage");
-  WriteText(dir + "/bad.keys", "# fine\n100 tap Space\n200 tap Spacebar\n");
+  const std::string script = "# fine\n100 tap Space\n200 tap Spacebar\n";
+  WriteText(dir + "/bad.keys", script);
+  WriteText(dir + "/good.keys", "100 tap Space\n");
+  std::filesystem::create_directory(dir + "/folder");
+  ASSERT_EQ(::mkfifo((dir + "/fifo.keys").c_str(), 0600), 0);
+  // Above the size a key script may have, in a file that takes no room.
+  WriteText(dir + "/huge.keys", "");
+  std::filesystem::resize_file(dir + "/huge.keys", (uint64_t{256} << 20) + 1);
   struct Case {
     std::vector<std::string> args;
     std::string says;
@@ -116,6 +123,20 @@ TEST(Usage, BadArgumentsAndBadScriptLinesExitWithTwoBeforeRunning) {
       {{"--memory-report", "0"}, "--memory-report"},
       {{"--keys", dir + "/missing.keys"}, dir + "/missing.keys"},
       {{"--keys", dir + "/bad.keys"}, dir + "/bad.keys:3: unknown key 'Spacebar'"},
+      {{"--keys", dir + "/folder"}, dir + "/folder: the key script is a directory"},
+      {{"--keys", "/dev/zero"}, "/dev/zero: the key script is not a regular file"},
+      {{"--keys", dir + "/fifo.keys"}, dir + "/fifo.keys: the key script is not a regular file"},
+      {{"--keys", dir + "/huge.keys"}, dir + "/huge.keys: the key script is larger than 256 MiB"},
+      {{"--keys", dir + "/bad.keys", "--wav", dir + "/bad.keys"}, "--keys and --wav name the same file"},
+      {{"--gif", dir + "/x", "--wav", dir + "/./x"}, "--gif and --wav name the same file"},
+      {{"--png", "100:" + dir + "/x", "--png", "200:" + dir + "/x"}, "--png and --png name the same file"},
+      {{"--self", dir + "/missing"}, "--self: '" + dir + "/missing': No such file or directory"},
+      {{"--self", dir + "/folder"}, "--self: '" + dir + "/folder' is not a regular file"},
+      {{"--self", "/dev/null"}, "--self: '/dev/null' is not a regular file"},
+      {{"--cwd", dir + "/missing"}, "--cwd: '" + dir + "/missing': No such file or directory"},
+      {{"--cwd", dir + "/good.keys"}, "--cwd: '" + dir + "/good.keys' is not a directory"},
+      {{"--until", "44740000", "--wav", dir + "/long.wav"}, "--wav: a run of 44740000 ms holds more sound"},
+      {{"--until", "1000", "--png", "1000.5:" + dir + "/late.png"}, "--png: 1000.5 ms is after the run's end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -126,6 +147,8 @@ TEST(Usage, BadArgumentsAndBadScriptLinesExitWithTwoBeforeRunning) {
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir + "/trace"));
+    for (const char* output : {"/x", "/long.wav", "/late.png"}) EXPECT_FALSE(std::filesystem::exists(dir + output));
+    EXPECT_EQ(ReadText(dir + "/bad.keys"), script);
   }
 }
 

@@ -1,0 +1,123 @@
+#include "host/common/output_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kBufferBytes = 1 << 20;
+
+mode_t CreationMode() {
+  // The mode fopen would give a new file: 0666 less the umask, which can only
+  // be read by setting it.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string TemporaryNameBeside(const std::string& path, const char* tool) {
+  return path + "." + tool + ".XXXXXX";
+}
+
+OutputFile::~OutputFile() { Abandon(); }
+
+bool OutputFile::Open(const std::string& path, std::string& error) {
+  Abandon();
+  path_ = path;
+  target_ = path;
+  temporary_.clear();
+  failure_.clear();
+  struct stat info;
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) {
+    error = path + ": is a directory";
+    return false;
+  }
+  if (exists && !S_ISREG(info.st_mode)) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+      error = path + ": " + std::strerror(errno);
+      return false;
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
+    return true;
+  }
+  mode_t mode = CreationMode();
+  if (exists) {
+    // The rename replaces the file a link points to, never the link.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) target_ = resolved;
+    mode = info.st_mode & 0777;
+  }
+  std::string temporary = TemporaryNameBeside(target_, "paddle13-headless");
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = path + ": cannot create it: " + std::strerror(errno);
+    return false;
+  }
+  temporary_ = temporary;
+  file_ = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!file_) {
+    error = path + ": cannot create it: " + std::strerror(errno);
+    ::close(fd);
+    Abandon();
+    return false;
+  }
+  std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
+  return true;
+}
+
+void OutputFile::Fail(const std::string& what, int error) {
+  if (failure_.empty()) failure_ = what + std::strerror(error);
+}
+
+void OutputFile::Write(const void* data, size_t size) {
+  if (!file_ || !failure_.empty() || size == 0) return;
+  if (std::fwrite(data, 1, size, file_) != size) Fail("cannot write it: ", errno);
+}
+
+void OutputFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+  if (!file_ || !failure_.empty()) return;
+  if (offset > LONG_MAX || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+    Fail("cannot go back to complete it: ", errno);
+    return;
+  }
+  Write(data, size);
+  if (failure_.empty() && std::fseek(file_, 0, SEEK_END) != 0) Fail("cannot write it: ", errno);
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (!file_) {
+    error = path_ + ": not written";
+    return false;
+  }
+  if (failure_.empty() && std::fflush(file_) != 0) Fail("cannot write it: ", errno);
+  const int closed = std::fclose(file_);
+  file_ = nullptr;
+  if (closed != 0) Fail("cannot write it: ", errno);
+  if (failure_.empty() && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    Fail("cannot put it in place: ", errno);
+  }
+  if (!failure_.empty()) {
+    error = path_ + ": " + failure_;
+    Abandon();
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+void OutputFile::Abandon() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// One output of a run. A regular file is written under a temporary name
+// beside it (NAME.paddle13-headless.XXXXXX) and renamed into place only once
+// complete, so a failed run never leaves a half file under the asked name; a
+// symbolic link is followed and kept. A device, FIFO or other non-regular file
+// that exists already (/dev/null, a pipe) is written in place.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // an output not committed is removed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the file; false with "PATH: cause" in error.
+  bool Open(const std::string& path, std::string& error);
+  bool IsOpen() const { return file_ != nullptr; }
+  // Appends bytes; a failure is kept, with its cause, for Commit.
+  void Write(const void* data, size_t size);
+  // Overwrites bytes written earlier (a header completed at the end).
+  void WriteAt(uint64_t offset, const void* data, size_t size);
+  // Flushes and closes the file and puts it under its name; false with
+  // "PATH: cause" when any write failed, and then no file is left.
+  bool Commit(std::string& error);
+  // Removes what was written.
+  void Abandon();
+  const std::string& path() const { return path_; }
+
+ private:
+  void Fail(const std::string& what, int error);
+
+  std::FILE* file_ = nullptr;
+  std::string path_;       // as asked
+  std::string target_;     // the file renamed over: path_ with its links followed
+  std::string temporary_;  // empty when written in place
+  std::string failure_;    // the first failure's cause
+};
+
+// The name of a temporary file beside path, before mkstemp fills in the X's.
+std::string TemporaryNameBeside(const std::string& path, const char* tool);
