@@ -72,7 +72,8 @@ void PlayPaced(unsigned seed, const std::string& dir) {
   std::string script;
   clock.SetKeyRecorder([&](MachineTime when, std::span<const uint8_t> bytes) { script += KeyScriptLines(when, bytes); });
   TraceWriter trace;
-  if (!trace.Open(dir + "/paced.jsonl")) std::_Exit(10);
+  std::string error;
+  if (!trace.Open(dir + "/paced.jsonl", error)) std::_Exit(10);
   MachineConfig config;
   config.clock = &clock;
   config.self_path = dir + "/no-such-executable";
@@ -107,7 +108,7 @@ void PlayPaced(unsigned seed, const std::string& dir) {
   machine.join();
   std::ofstream(dir + "/game.keys") << script;
   std::ofstream(dir + "/posted") << posted;
-  std::_Exit(result.ended_by == EndedBy::Program && trace.Finish(result) ? 0 : 11);
+  std::_Exit(result.ended_by == EndedBy::Program && trace.Finish(result, error) ? 0 : 11);
 }
 
 TEST(PacedClock, KeysPostedAnyMomentReplayHeadlessToTheSameTrace) {
@@ -126,8 +127,10 @@ TEST(PacedClock, KeysPostedAnyMomentReplayHeadlessToTheSameTrace) {
     ASSERT_TRUE(ParseKeyScript(script, bytes, error)) << error.message;
     EXPECT_EQ(std::to_string(bytes.size()), ReadAll(dir + "/posted"));
     for (const ScriptedByte& b : bytes) EXPECT_EQ(b.when % kMs, 0) << FormatMilliseconds(b.when);
+    // An executable with no picture behind it, as the paced run had none.
+    std::ofstream(dir + "/bare-executable").flush();
     const std::string command = std::string(PADDLE13_HEADLESS) + " --keys " + dir + "/game.keys --trace " + dir +
-                                "/headless.jsonl --self " + dir + "/no-such-executable --cwd " + dir;
+                                "/headless.jsonl --self " + dir + "/bare-executable --cwd " + dir;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string paced = ReadAll(dir + "/paced.jsonl");
     EXPECT_GT(paced.size(), 10'000u);
@@ -140,7 +143,8 @@ TEST(PacedClock, PausedNothingHappensInTheMachine) {
   const std::string dir = Scratch("pause");
   PacedClock clock(kSpeed);
   TraceWriter trace;
-  ASSERT_TRUE(trace.Open(dir + "/trace.jsonl"));
+  std::string error;
+  ASSERT_TRUE(trace.Open(dir + "/trace.jsonl", error)) << error;
   Counting observer(&trace);
   MachineConfig config;
   config.clock = &clock;
@@ -170,7 +174,7 @@ TEST(PacedClock, PausedNothingHappensInTheMachine) {
   MachineRequestEnd(0);
   machine.join();
   EXPECT_EQ(result.ended_by, EndedBy::Host);
-  ASSERT_TRUE(trace.Finish(result));
+  ASSERT_TRUE(trace.Finish(result, error)) << error;
 }
 
 }  // namespace
