@@ -37,9 +37,10 @@ status=0
 # The installed game carries its picture: through the headless host it shows
 # the same first frames as the installed headless player, not a blank screen.
 mkdir "$work/empty"
+: > "$work/bare"  # an executable with no picture behind it
 "$bin/paddle13-headless" --until 900 --png 800:"$work/own.png"
 "$bin/paddle13-headless" --until 900 --png 800:"$work/game.png" --self "$bin/paddle13"
-"$bin/paddle13-headless" --until 900 --png 800:"$work/none.png" --self "$work/empty/none" --cwd "$work/empty"
+"$bin/paddle13-headless" --until 900 --png 800:"$work/none.png" --self "$work/bare" --cwd "$work/empty"
 cmp -s "$work/own.png" "$work/game.png" || fail "the installed paddle13 does not show the carried picture"
 ! cmp -s "$work/own.png" "$work/none.png" || fail "the picture is missing from the installed programs"
 
