@@ -566,7 +566,7 @@ uint8_t Snap6(float v) {
 // how many pixels it holds, so the large quiet areas get the finest steps.
 // Dark boxes often snap to the same DAC colour, so splitting goes on until
 // the snapped colours fill every free entry.
-std::vector<Colour8> BuildPalette(const Canvas& c) {
+std::vector<Colour8> MedianCutPalette(const Canvas& c) {
   std::vector<std::array<float, 3>> pts(c.px.size());
   for (size_t i = 0; i < c.px.size(); ++i) pts[i] = {c.px[i].r, c.px[i].g, c.px[i].b};
   std::vector<std::vector<uint32_t>> boxes(1);
@@ -734,7 +734,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Canvas canvas = Paint();
-  const std::vector<Colour8> palette = BuildPalette(canvas);
+  const std::vector<Colour8> palette = MedianCutPalette(canvas);
   const std::vector<uint8_t> bmp = EncodeBmp(palette, Dither(canvas, palette));
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tool.h"
+#include "tests/e2e/tool.h"
 
 namespace {
 

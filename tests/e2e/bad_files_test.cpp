@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "host/common/own_executable.h"
-#include "tool.h"
+#include "tests/e2e/tool.h"
 
 namespace {
 

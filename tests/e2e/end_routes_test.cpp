@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "host/common/own_executable.h"
-#include "tool.h"
+#include "tests/e2e/tool.h"
 
 namespace {
 

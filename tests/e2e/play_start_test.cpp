@@ -5,8 +5,8 @@
 
 #include "host/common/screen_capture.h"
 #include "platform/font8x8.h"
-#include "png_reader.h"
-#include "tool.h"
+#include "tests/e2e/tool.h"
+#include "tests/host/png_reader.h"
 
 namespace {
 

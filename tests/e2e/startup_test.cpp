@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "host/common/screen_capture.h"
-#include "png_reader.h"
-#include "tool.h"
+#include "tests/e2e/tool.h"
+#include "tests/host/png_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tool.h"
+#include "tests/e2e/tool.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
 // --aspect 4:3: recordings at the window's shape, built of whole pixels.
 #include <gtest/gtest.h>
 
-#include "png_reader.h"
-#include "tool.h"
+#include "tests/e2e/tool.h"
+#include "tests/host/png_reader.h"
 
 namespace {
 

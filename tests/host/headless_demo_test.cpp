@@ -17,7 +17,7 @@
 #include "platform/pic.h"
 #include "platform/ports.h"
 #include "platform/vga.h"
-#include "png_reader.h"
+#include "tests/host/png_reader.h"
 #include "tests/support/machine_setup.h"
 
 namespace {

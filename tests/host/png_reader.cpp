@@ -1,4 +1,4 @@
-#include "png_reader.h"
+#include "tests/host/png_reader.h"
 
 #include <png.h>
 

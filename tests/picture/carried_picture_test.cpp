@@ -21,10 +21,7 @@ namespace {
 using bmp_fixture::Bytes;
 
 std::vector<std::string> GameExecutables() {
-  std::vector<std::string> found;
-#ifdef PADDLE13_HEADLESS_EXECUTABLE
-  found.push_back(PADDLE13_HEADLESS_EXECUTABLE);
-#endif
+  std::vector<std::string> found{PADDLE13_HEADLESS_EXECUTABLE};
 #ifdef PADDLE13_SDL_EXECUTABLE
   found.push_back(PADDLE13_SDL_EXECUTABLE);
 #endif
@@ -63,7 +60,6 @@ Drawn DrawWith(const std::string& self, Load load) {
 
 TEST(CarriedPictureTest, GameExecutablesCarryTheBackground) {
   const std::vector<std::string> executables = GameExecutables();
-  if (executables.empty()) GTEST_SKIP() << "no game executable is part of this build";
   const Bytes picture = bmp_fixture::ReadFile(PADDLE13_BACKGROUND_BMP);
   ASSERT_EQ(picture.size(), 65078u);
   EXPECT_EQ(bmp_fixture::Get32(picture, bmp_fixture::kWidth), 320u);
