@@ -1,16 +1,20 @@
 #!/bin/sh
 # The program's folders talk to the machine only through platform/: no SDL,
-# no operating-system header may appear in them.
+# no operating-system header may appear in them. Every project header is
+# named from the repository root.
 set -eu
 root=${1:-$(dirname "$0")/..}
 cd "$root"
 bad=$(grep -rnE '#include[[:space:]]*[<"](SDL|unistd|fcntl|sys/|windows|pthread|signal|dirent|dos\.h|conio)' \
   game graphics picture services 2>/dev/null || true)
 sdl=$(grep -rlE '#include[[:space:]]*[<"]SDL' --include='*.h' --include='*.cpp' . 2>/dev/null | grep -v '^\./host/sdl/' | grep -v '^\./build' || true)
-if [ -n "$bad$sdl" ]; then
+bare=$(grep -rnE '#include[[:space:]]*"[^/"]+"' --include='*.h' --include='*.cpp' \
+  game graphics picture services platform host tools tests bench fuzz 2>/dev/null || true)
+if [ -n "$bad$sdl$bare" ]; then
   echo "Headers that do not belong:"
   [ -n "$bad" ] && echo "$bad"
   [ -n "$sdl" ] && echo "SDL outside host/sdl: $sdl"
+  [ -n "$bare" ] && echo "Not named from the repository root: $bare"
   exit 1
 fi
 echo "program folders include only the platform and the standard library"

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <set>
 
-#include "tool.h"
+#include "tests/e2e/tool.h"
 
 extern char** environ;
 
