@@ -2,8 +2,9 @@
 
 #include "platform/dos.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/ports.h"
+#include "platform/vga.h"
 #include "tests/support/machine_setup.h"
 
 namespace {
@@ -33,5 +34,21 @@ void BM_VirtualMachineSecond(benchmark::State& state) {
       benchmark::Counter(observer.scan_outs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_VirtualMachineSecond)->Unit(benchmark::kMicrosecond);
+
+// 70 frames of the main flow's wait for the retrace: out of any retrace under
+// way, then into the next one, polling port 3DAh as the program does.
+void BM_RetracePolls(benchmark::State& state) {
+  MachineBoot(MachineConfig{});
+  BiosSetVideoMode(kGraphicsMode);
+  for (auto _ : state) {
+    for (int frame = 0; frame < 70; ++frame) {
+      while (inb(kInputStatus1) & kStatusVerticalRetrace) {
+      }
+      while (!(inb(kInputStatus1) & kStatusVerticalRetrace)) {
+      }
+    }
+  }
+}
+BENCHMARK(BM_RetracePolls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

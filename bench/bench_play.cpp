@@ -7,7 +7,7 @@
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/runtime.h"
 #include "platform/vga.h"

@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/ports.h"
 #include "tests/support/machine_setup.h"
 

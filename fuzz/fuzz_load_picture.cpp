@@ -12,7 +12,7 @@
 
 #include "picture/loader.h"
 #include "picture/palette.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/vga.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "game/game_state.h"
 #include "graphics/frame.h"
-#include "platform/machine.h"
+#include "platform/cpu.h"
 #include "platform/vga.h"
 
 const uint8_t* Font8x8 = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/dos.h"
 
+#include "platform/machine.h"
+
 InterruptHandler DosGetInterruptVector(uint8_t number) {
   MachineInterruptPoint();
   return MachineVector(number);

@@ -2,7 +2,7 @@
 // The operating system's interrupt-vector services of interrupt 21h.
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/cpu.h"
 
 inline constexpr uint8_t kTimerVector = 0x08;
 inline constexpr uint8_t kKeyboardVector = 0x09;

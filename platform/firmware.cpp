@@ -2,10 +2,11 @@
 
 #include <cstring>
 
+#include "platform/firmware_internal.h"
 #include "platform/font8x8.h"
-#include "platform/internal.h"
+#include "platform/host.h"
 #include "platform/keyboard_controller.h"
-#include "platform/machine.h"
+#include "platform/machine_internal.h"
 #include "platform/pic.h"
 #include "platform/ports.h"
 #include "platform/vga.h"

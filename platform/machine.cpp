@@ -1,4 +1,4 @@
-#include "platform/machine.h"
+#include "platform/host.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,11 +7,15 @@
 
 #include "platform/clock.h"
 #include "platform/firmware.h"
-#include "platform/internal.h"
+#include "platform/firmware_internal.h"
+#include "platform/host.h"
 #include "platform/keyboard_controller.h"
+#include "platform/machine_internal.h"
 #include "platform/pic.h"
 #include "platform/pit.h"
+#include "platform/ports_internal.h"
 #include "platform/runtime.h"
+#include "platform/runtime_internal.h"
 #include "platform/speaker.h"
 #include "platform/vga.h"
 
@@ -40,9 +44,7 @@ struct Machine {
   bool end_pending = false;
   int end_code = 0;
   bool ending = false;
-  bool last_read_valid = false;
-  uint16_t last_read_port = 0;
-  uint8_t last_read_value = 0;
+  uint64_t interrupt_points = 0;
   PostedInput posted;
 };
 
@@ -82,12 +84,12 @@ void DeliverInterrupts() {
     if (handler != FirmwareDefaultVector(vector)) ++g_machine.program_interrupts[irq];
     if (MachineObserver* o = g_machine.config.observer) o->OnInterrupt(MachineNow(), irq);
     ++g_machine.interrupts_taken;
-    g_machine.last_read_valid = false;
+    PortsForgetLastRead();
     // The CPU clears IF on entry; IRET restores the flags pushed before it.
     g_machine.interrupt_flag = false;
     handler();
     g_machine.interrupt_flag = true;
-    g_machine.last_read_valid = false;
+    PortsForgetLastRead();
   }
 }
 
@@ -163,19 +165,9 @@ void TakeQuietScanOuts(MachineTime deadline) {
 
 MachineObserver* MachineObserverOrNull() { return g_machine.config.observer; }
 
-void MachineForgetLastRead() { g_machine.last_read_valid = false; }
-
 void MachineNoteEnding() { g_machine.ending = true; }
 
-bool MachineRepeatsLastRead(uint16_t port, uint8_t value) {
-  return g_machine.last_read_valid && g_machine.last_read_port == port && g_machine.last_read_value == value;
-}
-
-void MachineNoteRead(uint16_t port, uint8_t value) {
-  g_machine.last_read_valid = true;
-  g_machine.last_read_port = port;
-  g_machine.last_read_value = value;
-}
+uint64_t MachineInterruptPoints() { return g_machine.interrupt_points; }
 
 namespace {
 
@@ -199,7 +191,7 @@ void PowerOn(const MachineConfig& config, bool boot) {
   std::fill(std::begin(g_machine.program_interrupts), std::end(g_machine.program_interrupts), 0);
   g_machine.end_pending = false;
   g_machine.ending = false;
-  g_machine.last_read_valid = false;
+  PortsForgetLastRead();
   for (int v = 0; v < 256; ++v) g_machine.vectors[v] = nullptr;
   PicReset();
   PitReset();
@@ -293,6 +285,7 @@ void MachineSetVector(uint8_t number, InterruptHandler handler) { g_machine.vect
 uint64_t MachineProgramInterrupts(int irq) { return g_machine.program_interrupts[irq & 15]; }
 
 void MachineInterruptPoint(MachineTime cost) {
+  ++g_machine.interrupt_points;
   TakePosted();
   // A clock that follows the host's time has moved on by itself meanwhile.
   MachineTime target = MachineNow() + cost;

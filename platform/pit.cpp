@@ -1,7 +1,7 @@
 #include "platform/pit.h"
 
-#include "platform/internal.h"
 #include "platform/pic.h"
+#include "platform/ratio.h"
 #include "platform/speaker.h"
 
 namespace {

@@ -1,15 +1,30 @@
 #include "platform/ports.h"
 
-#include "platform/internal.h"
+#include <cstring>
+
 #include "platform/keyboard_controller.h"
+#include "platform/machine.h"
+#include "platform/machine_internal.h"
 #include "platform/pic.h"
 #include "platform/pit.h"
+#include "platform/ports_internal.h"
 #include "platform/vga.h"
 
 namespace {
 
 // An ISA bus cycle: about a microsecond per IN or OUT on the machines this ran on.
 constexpr MachineTime kPortAccessTime = kPicosecondsPerMicrosecond;
+
+// The last port read and what the machine had been asked by then.
+struct LastRead {
+  bool valid = false;
+  CodeAddress at{};
+  uint16_t port = 0;
+  uint8_t value = 0;
+  uint64_t interrupt_points = 0;
+};
+
+LastRead g_last_read;
 
 uint8_t DeviceRead(uint16_t port) {
   if (port == kPicCommand || port == kPicData) return PicRead(port);
@@ -25,33 +40,50 @@ bool IsStatusPort(uint16_t port) {
   return port == kInputStatus1 || port == kKeyboardData || port == kKeyboardStatus;
 }
 
+bool SameAddress(const CodeAddress& a, const CodeAddress& b) {
+  return a.line == b.line && (a.file == b.file || std::strcmp(a.file, b.file) == 0);
+}
+
+// A loop: the read at this place gave this value last time, and nothing came
+// between, neither another port access nor an interrupt nor any other call
+// into the machine (interrupt_points is the count before this read's own).
+bool RepeatsLastRead(const CodeAddress& at, uint16_t port, uint8_t value, uint64_t interrupt_points) {
+  const LastRead& last = g_last_read;
+  return last.valid && last.port == port && last.value == value && last.interrupt_points == interrupt_points &&
+         SameAddress(last.at, at);
+}
+
 }  // namespace
 
-uint8_t inb(uint16_t port) {
+void PortsForgetLastRead() { g_last_read.valid = false; }
+
+uint8_t inb(uint16_t port, CodeAddress at) {
+  const uint64_t points_before = MachineInterruptPoints();
   MachineInterruptPoint(kPortAccessTime);
   const bool vga = port == kInputStatus1;
   MachineTime sampled = MachineNow();
   uint8_t value = vga ? VgaReadStatusAt(sampled) : DeviceRead(port);
-  // Reading the same value from the same port again is a poll: nothing but a
-  // device event (or, for the VGA status, its timeline) can change it, so wait
-  // for that instead of spinning. The value is read as of the moment waited
-  // for, as a CPU spinning on the port would have seen it even when the host
-  // wakes up late.
-  while (IsStatusPort(port) && MachineRepeatsLastRead(port, value)) {
-    sampled = MachineWaitForNextEvent(vga ? VgaNextRetraceEdge(sampled) : kNoDeadline);
-    uint8_t again = vga ? VgaReadStatusAt(sampled) : DeviceRead(port);
-    if (again != value || !MachineRepeatsLastRead(port, value)) {
-      value = again;
-      break;
+  // Nothing but a device event (or, for the VGA status, its timeline) can
+  // change what a loop reads, so wait for that instead of spinning. The value
+  // is read as of the moment waited for, as a CPU spinning on the port would
+  // have seen it even when the host wakes up late.
+  if (IsStatusPort(port) && RepeatsLastRead(at, port, value, points_before)) {
+    for (;;) {
+      sampled = MachineWaitForNextEvent(vga ? VgaNextRetraceEdge(sampled) : kNoDeadline);
+      const uint8_t again = vga ? VgaReadStatusAt(sampled) : DeviceRead(port);
+      // An interrupt that ran meanwhile may have changed what the loop tests.
+      if (again != value || !g_last_read.valid) {
+        value = again;
+        break;
+      }
     }
   }
-  MachineNoteRead(port, value);
+  g_last_read = {true, at, port, value, MachineInterruptPoints()};
   return value;
 }
 
 void outb(uint16_t port, uint8_t value) {
   MachineInterruptPoint(kPortAccessTime);
-  MachineForgetLastRead();
   if (port == kPicCommand || port == kPicData) PicWrite(port, value);
   else if (port >= kPitChannel0 && port <= kPitControl) PitWrite(port, value);
   else if (port == kKeyboardData || port == kSystemControl) KeyboardControllerWrite(port, value);

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/host.h"
 #include "platform/keyboard_controller.h"
-#include "platform/machine.h"
+#include "platform/machine_internal.h"
 #include "platform/memory.h"
 #include "platform/pit.h"
 #include "platform/ports.h"
+#include "platform/runtime_internal.h"
 
 ExitProcedure ExitChain = nullptr;
 

@@ -1,7 +1,7 @@
 #include "platform/speaker.h"
 
-#include "platform/internal.h"
 #include "platform/keyboard_controller.h"
+#include "platform/machine_internal.h"
 #include "platform/pit.h"
 
 namespace {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/internal.h"
+#include "platform/machine_internal.h"
 #include "platform/memory.h"
+#include "platform/ratio.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // handler, the key-release wait at start and the Ctrl+Alt+Del exit.
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/cpu.h"
 #include "platform/runtime.h"
 
 inline constexpr int kKeyTableEntries = 129;

@@ -3,7 +3,7 @@
 // the handler found at start keeps its own average rate.
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/cpu.h"
 
 using TickProcedure = void (*)();
 

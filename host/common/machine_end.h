@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/host.h"
 
 // "program", "host" or "reset".
 const char* EndedByName(EndedBy ended_by);

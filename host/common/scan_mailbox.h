@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "host/common/screen_capture.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 class ScanOutMailbox {
  public:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/vga.h"
 
 // The border's width on each side, in pixels of the 320 x 200 picture.

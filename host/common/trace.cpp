@@ -12,7 +12,7 @@
 #include "game/game_state.h"
 #include "host/common/machine_end.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/pit.h"
 #include "platform/vga.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/common/output_file.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 // Machine time in milliseconds as an exact decimal number ("1234.5").
 std::string FormatMilliseconds(MachineTime t);

@@ -7,7 +7,7 @@
 
 #include "host/headless/key_script.h"
 #include "host/headless/options.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 // How a headless run went.
 struct HeadlessOutcome {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/host.h"
 
 // The exit code of a run that broke an invariant.
 inline constexpr int kInvariantBroken = 3;

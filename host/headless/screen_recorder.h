@@ -9,7 +9,7 @@
 #include "host/common/screen_capture.h"
 #include "host/headless/gif_writer.h"
 #include "host/headless/options.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 inline constexpr int kGifFrameCentiseconds = 2;
 inline constexpr MachineTime kGifFrameTime = kGifFrameCentiseconds * 10 * kPicosecondsPerMillisecond;

@@ -8,7 +8,7 @@
 
 #include "host/common/speaker_audio.h"
 #include "host/common/output_file.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 class WavRecorder : public MachineObserver {
  public:

@@ -29,7 +29,7 @@
 #include "host/sdl/window.h"
 #include "platform/clock.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 namespace {
 

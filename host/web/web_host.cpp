@@ -20,7 +20,7 @@
 #include "host/headless/key_script.h"
 #include "host/common/trace.h"
 #include "host/web/page_clock.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "tools/picture_check.h"
 
 namespace {

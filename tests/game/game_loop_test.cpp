@@ -11,7 +11,7 @@
 #include "graphics/text.h"
 #include "platform/dos.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/pit.h"
 #include "platform/ports.h"

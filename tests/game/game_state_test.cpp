@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "game/game_state.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/runtime.h"
 #include "services/keyboard.h"
 #include "tests/support/program_state.h"

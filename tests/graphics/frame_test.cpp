@@ -6,7 +6,7 @@
 #include "game/game_state.h"
 #include "graphics/frame.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/vga.h"

@@ -7,7 +7,7 @@
 #include "game/game_state.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/vga.h"
 
 #include "tests/graphics/expect_frame.h"

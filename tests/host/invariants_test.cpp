@@ -10,7 +10,7 @@
 #include "game/game_state.h"
 #include "platform/dos.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "services/timer.h"
 #include "tests/support/program_state.h"

@@ -19,7 +19,7 @@
 #include "host/common/keys.h"
 #include "host/headless/key_script.h"
 #include "host/common/trace.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "picture/loader.h"
 #include "picture/palette.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/vga.h"
 #include "tests/support/program_state.h"
 

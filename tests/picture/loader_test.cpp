@@ -11,7 +11,7 @@
 
 #include "picture/palette.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/ports.h"
 #include "platform/vga.h"
 #include "tests/support/program_state.h"

@@ -7,8 +7,8 @@
 
 #include "platform/dos.h"
 #include "platform/firmware.h"
+#include "platform/host.h"
 #include "platform/keyboard_controller.h"
-#include "platform/machine.h"
 #include "platform/pic.h"
 #include "platform/pit.h"
 #include "platform/ports.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/firmware.h"
+#include "platform/host.h"
 #include "platform/keyboard_controller.h"
-#include "platform/machine.h"
 #include "platform/pit.h"
 #include "platform/ports.h"
 #include "platform/vga.h"

@@ -5,7 +5,7 @@
 #include "platform/dos.h"
 #include "platform/firmware.h"
 #include "platform/font8x8.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/vga.h"

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/firmware.h"
+#include "platform/host.h"
+#include "platform/keyboard_controller.h"
 #include "platform/pic.h"
 #include "platform/pit.h"
 #include "platform/ports.h"
@@ -111,6 +113,37 @@ TEST_F(MachineTest, RetraceEdgesAt70Hz) {
   MachineTime frame0 = VgaFrameStart(0);
   MachineTime edge = (starts[5] - frame0) % (VgaFrameStart(1) - frame0);
   EXPECT_NEAR(static_cast<double>(edge), 412.0 * 800 / 25.175e6 * 1e12, 2e6);
+}
+
+TEST_F(MachineTest, OnlyAReadRepeatingAtOnePlaceWithNothingBetweenWaits) {
+  // Port 60h keeps its byte until the keyboard sends another; the first event
+  // that could change anything is the firmware's tick at 54.9 ms.
+  struct Case {
+    const char* what;
+    void (*reads)();
+    bool waits;
+  } cases[] = {
+      {"one read in a loop", [] { for (int i = 0; i < 2; ++i) inb(kKeyboardData); }, true},
+      {"two reads at two places",
+       [] {
+         inb(kKeyboardData);
+         inb(kKeyboardData);
+       },
+       false},
+      {"a loop that calls the firmware between its reads",
+       [] {
+         for (int i = 0; i < 2; ++i) {
+           inb(kKeyboardData);
+           BiosKeyAvailable();
+         }
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.reads();
+    EXPECT_EQ(MachineNow() > 50 * kPicosecondsPerMillisecond, c.waits) << c.what;
+  }
 }
 
 TEST_F(MachineTest, RetraceLastsAbout64Microseconds) {

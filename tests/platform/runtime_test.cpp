@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/ports.h"
 #include "platform/runtime.h"
 

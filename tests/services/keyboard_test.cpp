@@ -5,7 +5,8 @@
 
 #include "platform/dos.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/keyboard_controller.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/pit.h"
 #include "platform/runtime.h"
@@ -179,6 +180,35 @@ TEST_F(KeyboardTest, StartUpWaitsOutAKeyStillHeld) {
     EXPECT_GE(MachineNow(), release) << c.what;
     EXPECT_LT(MachineNow(), release + 100 * kMs) << c.what;
     EXPECT_EQ(SavedKeyboardVector, BiosKeyboardHandler) << c.what;
+  }
+}
+
+TEST_F(KeyboardTest, StartUpTellsAtOnceAndGoesOnAsSoonAsTheKeyIsUp) {
+  // Each of the key-release wait's reads of port 60h is made once: none of
+  // them may be taken for a polling loop and left waiting for an interrupt.
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> held;  // handled by the firmware before the program started
+    uint8_t in_port;            // what port 60h holds when no key was held
+    MachineTime release;        // when the release code leaves the keyboard, or 0
+    bool told;
+  } cases[] = {
+      {"Enter held, released 30 ms later", {0x1C}, 0, 30 * kMs, true},
+      {"a release code in port 60h", {}, 0x9C, 0, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (!c.held.empty()) FirmwareKeyHeldAtStart(c.held);
+    if (c.in_port) KeyboardControllerPreset(c.in_port);
+    if (c.release) MachineScheduleKeyByte(c.release, static_cast<uint8_t>(c.held.back() | 0x80));
+    WaitForKeyRelease();
+    const std::vector<std::string> told{"Please, release all keys..."};
+    EXPECT_EQ(console_.lines, c.told ? told : std::vector<std::string>{}) << c.what;
+    if (c.told && !console_.times.empty()) {
+      EXPECT_LT(console_.times[0], kMs) << c.what << ": the line comes late";
+    }
+    EXPECT_GE(MachineNow(), c.release) << c.what;
+    EXPECT_LT(MachineNow(), c.release + 2 * kMs) << c.what << ": start-up stalls";
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/firmware.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/pic.h"
 #include "platform/pit.h"

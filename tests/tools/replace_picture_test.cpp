@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "picture/loader.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"
 #include "tests/support/program_state.h"

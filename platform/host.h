@@ -1,0 +1,75 @@
+#pragma once
+// The virtual PC as its hosts drive it: boot and run, the clock, what the
+// machine tells its observer, key bytes and host calls in, an end requested.
+// The program never includes this.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/machine.h"
+
+// One refresh of the graphics screen as the monitor receives it.
+struct ScanOut {
+  const uint8_t* pixels;   // 320 x 200 palette indices, row-major
+  const uint8_t* dac;      // 256 x (red, green, blue), 6 bits each
+  uint8_t border;          // overscan colour index
+  bool display_enabled;    // false while the attribute controller blanks the screen
+};
+
+// What the hosts learn of the machine; every call comes from the machine's thread.
+class MachineObserver {
+ public:
+  virtual ~MachineObserver() = default;
+  // A refresh in graphics mode, taken as the vertical blank ends.
+  virtual void OnScanOut(MachineTime, const ScanOut&) {}
+  // The video firmware set a mode (13h graphics, 03h text).
+  virtual void OnVideoMode(MachineTime, uint8_t /*mode*/) {}
+  // The speaker starts a square wave of the PIT channel 2 divisor, or falls silent.
+  virtual void OnSpeaker(MachineTime, bool /*on*/, uint32_t /*divisor*/) {}
+  // A line the run-time library wrote to the console.
+  virtual void OnConsoleLine(MachineTime, std::string_view) {}
+  // The run-time library's Move wrote count bytes of video memory from offset.
+  virtual void OnVideoMemoryMove(MachineTime, uint32_t /*offset*/, uint32_t /*count*/) {}
+  // The CPU entered the handler of a hardware interrupt line.
+  virtual void OnInterrupt(MachineTime, int /*irq*/) {}
+};
+
+// What a host boots the machine with.
+struct MachineConfig {
+  MachineClock* clock = nullptr;   // null: a virtual clock of the machine's own
+  std::string self_path;           // what the program finds as its own executable
+  std::string current_directory;   // base of relative file names; empty: the process's
+  uint32_t heap_bytes = 640 * 1024;
+  MachineObserver* observer = nullptr;
+};
+// How a run ended and the state the machine was left in.
+struct RunResult {
+  int exit_code = 0;
+  EndedBy ended_by = EndedBy::Program;
+  MachineTime end_time = 0;
+};
+
+// Powers the machine on: devices reset, firmware vectors, text mode, time 0.
+void MachineBoot(const MachineConfig& config);
+// Runs the program's entry until it halts, the host ends it or the machine resets.
+RunResult MachineRun(void (*entry)());
+// The configuration the machine was booted with.
+const MachineConfig& MachineConfiguration();
+
+// Headless hosts: a byte leaves the keyboard at the given machine time.
+void MachineScheduleKeyByte(MachineTime when, uint8_t byte);
+// Hosts: runs a host procedure at the given machine time (between instructions).
+void MachineScheduleHostCall(MachineTime when, std::function<void()> call);
+// Interactive hosts: bytes leave the keyboard now (posted to the clock's inbox,
+// from whichever thread the clock allows).
+void MachinePostKeyBytes(std::span<const uint8_t> bytes);
+// Posted likewise: end the program the orderly way (exit chain) at the next
+// point where interrupts are enabled.
+void MachineRequestEnd(int exit_code);
+
+// How often the CPU entered the handler of an IRQ line while the firmware's
+// own handler was not the one in the vector.
+uint64_t MachineProgramInterrupts(int irq);
