@@ -8,17 +8,24 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <random>
 
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 20;
 
-mode_t CreationMode() {
-  // The mode fopen would give a new file: 0666 less the umask, which can only
-  // be read by setting it.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Creates a file of a fresh name from pattern's trailing X's, with the mode
+// that fopen would give it (0666 less the umask), as mkstemp would not.
+int CreateUnique(std::string& pattern) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::mt19937_64 random(std::random_device{}() ^ static_cast<uint64_t>(::getpid()));
+  const size_t x = pattern.find_last_not_of('X') + 1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (size_t i = x; i < pattern.size(); ++i) pattern[i] = kLetters[random() % (sizeof kLetters - 1)];
+    const int fd = ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -50,21 +57,20 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
     std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
     return true;
   }
-  mode_t mode = CreationMode();
   if (exists) {
     // The rename replaces the file a link points to, never the link.
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved)) target_ = resolved;
-    mode = info.st_mode & 0777;
   }
   std::string temporary = TemporaryNameBeside(target_, "paddle13-headless");
-  const int fd = ::mkstemp(temporary.data());
+  const int fd = CreateUnique(temporary);
   if (fd < 0) {
     error = path + ": cannot create it: " + std::strerror(errno);
     return false;
   }
   temporary_ = temporary;
-  file_ = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  // A file replaced keeps its mode.
+  file_ = !exists || ::fchmod(fd, info.st_mode & 0777) == 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!file_) {
     error = path + ": cannot create it: " + std::strerror(errno);
     ::close(fd);

@@ -141,7 +141,9 @@ EMSCRIPTEN_KEEPALIVE int web_run(int virtual_clock, const char* keys_path) {
   TraceWriter trace;
   // The exit record is the trace's last line, so every run keeps a trace; only
   // the virtual clock's run keeps its frames.
-  const bool traced = trace.Open(kTracePath);
+  std::string trace_error;
+  const bool traced = trace.Open(kTracePath, trace_error);
+  if (!traced) std::fprintf(stderr, "%s\n", trace_error.c_str());
   g_observer.Reset(virtual_clock && traced ? &trace : nullptr);
   g_taps = TapHold();
   g_shown_valid = false;
@@ -151,7 +153,8 @@ EMSCRIPTEN_KEEPALIVE int web_run(int virtual_clock, const char* keys_path) {
     std::string text;
     KeyScriptError error;
     if (!ReadFile(keys_path, text) || !ParseKeyScript(text, key_bytes, error)) {
-      std::fprintf(stderr, "%s:%d: %s\n", keys_path, error.line, error.message.c_str());
+      std::fprintf(stderr, "%s:%llu: %s\n", keys_path, static_cast<unsigned long long>(error.line),
+                   error.message.c_str());
       return 2;
     }
   }
@@ -169,7 +172,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(int virtual_clock, const char* keys_path) {
   g_running = false;
   g_text = g_observer.console_;
 
-  trace.Finish(result);
+  if (traced && !trace.Finish(result, trace_error)) std::fprintf(stderr, "%s\n", trace_error.c_str());
   std::string text;
   ReadFile(kTracePath, text);
   g_exit_json = ExitJson(text);
