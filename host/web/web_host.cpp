@@ -21,6 +21,7 @@
 #include "host/common/trace.h"
 #include "host/web/page_clock.h"
 #include "platform/host.h"
+#include "platform/vga.h"
 #include "tools/picture_check.h"
 
 namespace {
@@ -28,7 +29,6 @@ namespace {
 // The folder the program runs in; the page puts the picture there as QUAV.BMP.
 constexpr const char* kProgramFolder = "/dos";
 constexpr const char* kTracePath = "/trace.jsonl";
-constexpr uint32_t kWholeScreenBytes = 64000;
 constexpr MachineTime kVirtualUntil = 600000 * kPicosecondsPerMillisecond;
 
 // What the page shows and plays, taken from the machine as it runs.
@@ -51,7 +51,7 @@ class PageObserver : public MachineObserver {
     if (trace_) trace_->OnConsoleLine(t, text);
   }
   void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override {
-    if (offset == 0 && count == kWholeScreenBytes) program_drew_ = true;
+    if (offset == 0 && count == kMode13hFrameBytes) program_drew_ = true;
     if (trace_) trace_->OnVideoMemoryMove(t, offset, count);
   }
 
