@@ -2,8 +2,9 @@
 # Every speed figure of the project in one run: builds the optimised preset,
 # then measures a frame against the two-copy floor, the tick, the picture load,
 # the virtual clock, the headless player against real time, the real clock's
-# tick rate and spread, the tone length in the audio output, and the
-# interactive host's CPU share, latency and start-up under Xvfb.
+# tick rate and spread, the tone length in the audio output, the
+# interactive host's CPU share, latency and start-up under Xvfb, and the
+# browser page's download size, start-up and CPU in headless Chromium.
 #   scripts/bench.sh [seconds]   (seconds of real-clock and Xvfb measurement, default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,7 +69,13 @@ echo "   goal: 10 ms within 0.1 ms"
 
 echo "== The interactive host under Xvfb at 960 x 720"
 if command -v xvfb-run >/dev/null && [ -x "$b/host/sdl/paddle13" ]; then
-  bench/sdl_host_cpu.sh "$b/host/sdl/paddle13" "$b/host/sdl/sdl_full_present" "$seconds"
+  bench/sdl_host_cpu.sh "$b/host/sdl/paddle13" "$b/host/sdl/sdl_full_present" "$seconds" | tee "$work/sdl.txt"
 else
   echo "skipped: xvfb-run or the SDL host is missing"
+fi
+
+echo "== The browser page in headless Chromium (served from 127.0.0.1, 960 x 720, 20 s of play)"
+bench/web_page.sh 20
+if [ -s "$work/sdl.txt" ]; then
+  echo "  beside the window host: $(grep -m1 '^paddle13 over' "$work/sdl.txt")"
 fi

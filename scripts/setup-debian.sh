@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs what building and playing need on Debian 12, if missing; without
 # an argument (or with "test") also what the tests, benchmarks and fuzzers
-# need.
-#   setup-debian.sh [play|test]
+# need; "web" is what the browser page's build and a local server need.
+#   setup-debian.sh [play|test|web]
 set -eu
 play="build-essential cmake pkg-config
   libsdl2-dev libcli11-dev libpng-dev libgif-dev libdeflate-dev zlib1g-dev"
@@ -10,10 +10,12 @@ test="git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-apps sox python3
   desktop-file-utils groff-base"
+web="build-essential cmake libpng-dev emscripten python3"
 case "${1:-test}" in
   play) packages=$play ;;
   test) packages="$play $test" ;;
-  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+  web) packages=$web ;;
+  *) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
 esac
 missing=""
 for p in $packages; do

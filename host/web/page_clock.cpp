@@ -28,7 +28,9 @@ EM_ASYNC_JS(void, PageSleepUntil, (double deadline_ms), {
     Module.paddle13Wake = done;
     if (deadline_ms === Infinity) return;
     Module.paddle13Hopped = () => {
-      if (!finished) timer = setTimeout(done, Math.max(0, deadline_ms - performance.now()));
+      // Whole milliseconds, rounded up: a timer a fraction early would wake the
+      // machine for nothing and sleep again.
+      if (!finished) timer = setTimeout(done, Math.max(0, Math.ceil(deadline_ms - performance.now())));
     };
     Module.paddle13Hop.port2.postMessage(0);
   });

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The browser page's figures: what it downloads (gzip -9), navigation to the
+# first attract frame, and Chromium's CPU while playing. Skipped, saying so,
+# where emscripten, chromium, node or npm is missing.
+#   bench/web_page.sh [seconds]   (seconds of play for the CPU figure, default 20)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+
+for tool in em++ chromium node npm; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed (the browser figures need emscripten, chromium, nodejs and npm)"
+    exit 0
+  fi
+done
+cmake --preset web >/dev/null
+cmake --build --preset web -j"$(nproc)" >/dev/null
+site=build/web/site
+
+total=0
+for f in index.html paddle13.js paddle13.wasm QUAV.BMP; do
+  size=$(gzip -9c "$site/$f" | wc -c)
+  total=$((total + size))
+  printf '  %-14s %7d bytes, %6d with gzip -9\n' "$f" "$(stat -c %s "$site/$f")" "$size"
+done
+echo "everything the page downloads: $total bytes with gzip -9 ($((total / 1024)) KB); goal <= 150 KB"
+echo "  (beside: a whole x86 emulator in WebAssembly is about 560 KB for its first game; the usual DOS-emulator bundles several MB)"
+
+npm_dir=build/web/bench-npm
+mkdir -p "$npm_dir"
+cp tests/web/package.json tests/web/package-lock.json "$npm_dir/"
+if ! cmp -s tests/web/package-lock.json "$npm_dir/node_modules/.package-lock.json.copy" 2>/dev/null; then
+  (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  cp tests/web/package-lock.json "$npm_dir/node_modules/.package-lock.json.copy"
+fi
+NODE_PATH="$npm_dir/node_modules" node bench/web_page.cjs "$site" "$seconds"
