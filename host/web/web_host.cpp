@@ -2,6 +2,7 @@
 // inside the page's event loop and gives it back whenever it waits (Asyncify),
 // and the page's event handlers call in here between those waits.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -138,6 +139,9 @@ extern "C" {
 // virtual clock as fast as it goes. Returns the exit code; afterwards
 // web_exit() has the end state and web_trace() the trace.
 EMSCRIPTEN_KEEPALIVE int web_run(int virtual_clock, const char* keys_path) {
+  // The page's file system starts with a umask of 0777, which leaves a file
+  // written under a temporary name and renamed into place unreadable.
+  ::umask(022);
   TraceWriter trace;
   // The exit record is the trace's last line, so every run keeps a trace; only
   // the virtual clock's run keeps its frames.
