@@ -24,11 +24,11 @@ bool ReadInput(void* source, uint64_t offset, void* buffer, uint32_t count) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input{data, size};
   uint64_t end = 0;
-  bool found = ExecutableImageEnd(ReadInput, &input, &end);
+  bool found = ExecutableImageEnd(ReadInput, &input, size, &end);
   uint64_t mz = 0, pe = 0, elf = 0;
-  bool is_mz = MzImageEnd(ReadInput, &input, &mz);
-  bool is_pe = PeImageEnd(ReadInput, &input, &pe);
-  bool is_elf = ElfImageEnd(ReadInput, &input, &elf);
+  bool is_mz = MzImageEnd(ReadInput, &input, size, &mz);
+  bool is_pe = PeImageEnd(ReadInput, &input, size, &pe);
+  bool is_elf = ElfImageEnd(ReadInput, &input, size, &elf);
   // The dispatcher gives one of the three rules' answers, preferring ELF, then PE.
   if (found && !((is_elf && end == elf) || (is_pe && end == pe) || (is_mz && end == mz))) std::abort();
   if (is_elf && (!found || end != elf)) std::abort();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,19 @@ bool ReachTable(uint64_t offset, uint64_t count, uint64_t entry_bytes, uint64_t*
   return Reach(offset, count * entry_bytes, furthest);
 }
 
+// Reads a whole table of count entries in one block, once it is known to lie
+// inside the file and to be no larger than any real executable's.
+bool ReadTable(ImageReader read, void* source, uint64_t size, uint64_t offset, uint64_t count,
+               uint64_t entry_bytes, std::vector<uint8_t>& table) {
+  uint64_t table_end = 0;
+  if (!ReachTable(offset, count, entry_bytes, &table_end) || table_end > size ||
+      table_end - offset > kLargestImageTable) {
+    return false;
+  }
+  table.resize(static_cast<size_t>(table_end - offset));
+  return table.empty() || read(source, offset, table.data(), static_cast<uint32_t>(table.size()));
+}
+
 bool HasMzSignature(ImageReader read, void* source) {
   uint8_t signature[2];
   return read(source, 0, signature, sizeof signature) && signature[0] == 'M' &&
@@ -84,7 +98,7 @@ constexpr ElfLayout kElf64 = {64, 8, 0x20, 0x28, 0x36, 0x38, 0x3A, 0x3C,
 
 }  // namespace
 
-bool MzImageEnd(ImageReader read, void* source, uint64_t* end) {
+bool MzImageEnd(ImageReader read, void* source, uint64_t /*size*/, uint64_t* end) {
   uint8_t header[kMzHeaderBytes];
   if (!read(source, 0, header, sizeof header) || header[0] != 'M' || header[1] != 'Z') {
     return false;
@@ -102,7 +116,7 @@ bool MzImageEnd(ImageReader read, void* source, uint64_t* end) {
   return true;
 }
 
-bool PeImageEnd(ImageReader read, void* source, uint64_t* end) {
+bool PeImageEnd(ImageReader read, void* source, uint64_t size, uint64_t* end) {
   uint64_t pe_header;
   uint8_t coff[kPeSignatureAndCoffBytes];
   if (!FindPeHeader(read, source, &pe_header) || !read(source, pe_header, coff, sizeof coff)) {
@@ -114,11 +128,12 @@ bool PeImageEnd(ImageReader read, void* source, uint64_t* end) {
   uint64_t optional_header_bytes = Little(coff + 20, 2);
   // The section table follows the optional header; every field is 32 bits or
   // narrower, so no sum below can leave 64 bits.
-  uint64_t table = pe_header + kPeSignatureAndCoffBytes + optional_header_bytes;
-  uint64_t furthest = table + sections * kPeSectionBytes;
+  uint64_t table_at = pe_header + kPeSignatureAndCoffBytes + optional_header_bytes;
+  uint64_t furthest = table_at + sections * kPeSectionBytes;
+  std::vector<uint8_t> table;
+  if (sections != 0 && !ReadTable(read, source, size, table_at, sections, kPeSectionBytes, table)) return false;
   for (uint64_t i = 0; i < sections; ++i) {
-    uint8_t section[kPeSectionBytes];
-    if (!read(source, table + i * kPeSectionBytes, section, sizeof section)) return false;
+    const uint8_t* section = table.data() + i * kPeSectionBytes;
     uint64_t raw_bytes = Little(section + 16, 4);
     uint64_t raw_at = Little(section + 20, 4);
     if (raw_bytes != 0) furthest = std::max(furthest, raw_at + raw_bytes);
@@ -137,7 +152,7 @@ bool PeImageEnd(ImageReader read, void* source, uint64_t* end) {
   return true;
 }
 
-bool ElfImageEnd(ImageReader read, void* source, uint64_t* end) {
+bool ElfImageEnd(ImageReader read, void* source, uint64_t size, uint64_t* end) {
   uint8_t header[64];
   if (!read(source, 0, header, kElfIdentBytes) || header[0] != 0x7F || header[1] != 'E' ||
       header[2] != 'L' || header[3] != 'F') {
@@ -172,28 +187,31 @@ bool ElfImageEnd(ImageReader read, void* source, uint64_t* end) {
   }
 
   uint64_t furthest = layout.header_bytes;
+  std::vector<uint8_t> table;
   if (programs != 0) {
     if (program_entry < layout.program_header_bytes ||
-        !ReachTable(program_at, programs, program_entry, &furthest)) {
+        !ReachTable(program_at, programs, program_entry, &furthest) ||
+        !ReadTable(read, source, size, program_at, programs, program_entry, table)) {
       return false;
     }
     for (uint64_t i = 0; i < programs; ++i) {
-      if (!read(source, program_at + i * program_entry, entry, layout.program_header_bytes) ||
-          !Reach(field(entry + layout.p_offset, layout.address_bytes),
-                 field(entry + layout.p_filesz, layout.address_bytes), &furthest)) {
+      const uint8_t* program = table.data() + i * program_entry;
+      if (!Reach(field(program + layout.p_offset, layout.address_bytes),
+                 field(program + layout.p_filesz, layout.address_bytes), &furthest)) {
         return false;
       }
     }
   }
   if (has_section_table && sections != 0) {
-    if (!ReachTable(section_at, sections, section_entry, &furthest)) return false;
+    if (!ReachTable(section_at, sections, section_entry, &furthest) ||
+        !ReadTable(read, source, size, section_at, sections, section_entry, table)) {
+      return false;
+    }
     for (uint64_t i = 0; i < sections; ++i) {
-      if (!read(source, section_at + i * section_entry, entry, layout.section_header_bytes)) {
-        return false;
-      }
-      if (field(entry + layout.sh_type, 4) == kSectionNoBits) continue;
-      if (!Reach(field(entry + layout.sh_offset, layout.address_bytes),
-                 field(entry + layout.sh_size, layout.address_bytes), &furthest)) {
+      const uint8_t* section = table.data() + i * section_entry;
+      if (field(section + layout.sh_type, 4) == kSectionNoBits) continue;
+      if (!Reach(field(section + layout.sh_offset, layout.address_bytes),
+                 field(section + layout.sh_size, layout.address_bytes), &furthest)) {
         return false;
       }
     }
@@ -202,14 +220,14 @@ bool ElfImageEnd(ImageReader read, void* source, uint64_t* end) {
   return true;
 }
 
-bool ExecutableImageEnd(ImageReader read, void* source, uint64_t* end) {
+bool ExecutableImageEnd(ImageReader read, void* source, uint64_t size, uint64_t* end) {
   uint8_t magic[4];
   if (!read(source, 0, magic, sizeof magic)) return false;
   if (magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F') {
-    return ElfImageEnd(read, source, end);
+    return ElfImageEnd(read, source, size, end);
   }
   // A PE file's MZ header describes only the DOS stub in front of it.
   uint64_t pe_header;
-  if (FindPeHeader(read, source, &pe_header)) return PeImageEnd(read, source, end);
-  return MzImageEnd(read, source, end);
+  if (FindPeHeader(read, source, &pe_header)) return PeImageEnd(read, source, size, end);
+  return MzImageEnd(read, source, size, end);
 }

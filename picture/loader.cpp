@@ -53,11 +53,17 @@ int64_t RowStride(int32_t width) {
   return (row_bytes + 3) / 4 * 4;
 }
 
+// A block larger than one BlockRead moves comes in several, one after the other.
 bool ReadFromFile(void* source, uint64_t offset, void* buffer, uint32_t count) {
-  if (offset > static_cast<uint64_t>(kFarthestOffset) || count > UINT16_MAX) return false;
+  if (offset > static_cast<uint64_t>(kFarthestOffset) || count > kFarthestOffset - offset) return false;
   File& file = *static_cast<File*>(source);
   Seek(file, static_cast<int32_t>(offset));
-  BlockRead(file, buffer, static_cast<uint16_t>(count));
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  for (uint32_t done = 0; done < count;) {
+    const uint16_t part = static_cast<uint16_t>(std::min<uint32_t>(count - done, UINT16_MAX));
+    BlockRead(file, bytes + done, part);
+    done += part;
+  }
   return IOResult() == 0;
 }
 
@@ -69,7 +75,8 @@ bool LoadPictureFromSelf() {
   Reset(file);
   if (IOResult() != 0) return false;
   uint64_t base = 0;
-  bool result = ExecutableImageEnd(ReadFromFile, &file, &base) &&
+  const int32_t size = FileSize(file);
+  bool result = IOResult() == 0 && ExecutableImageEnd(ReadFromFile, &file, static_cast<uint64_t>(size), &base) &&
                 base <= static_cast<uint64_t>(kFarthestOffset) &&
                 LoadPicture(file, static_cast<int32_t>(base));
   Close(file);

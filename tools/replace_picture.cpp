@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   std::optional<Bytes> program = ReadWholeFile(executable);
   if (!program) return Fail(executable, std::strerror(errno));
   uint64_t image_end = 0;
-  if (!ExecutableImageEnd(ReadBytes, &*program, &image_end)) {
+  if (!ExecutableImageEnd(ReadBytes, &*program, program->size(), &image_end)) {
     return Fail(executable, "not an ELF, PE or MZ executable");
   }
   if (image_end > program->size()) {

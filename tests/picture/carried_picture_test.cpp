@@ -75,7 +75,7 @@ TEST(CarriedPictureTest, GameExecutablesCarryTheBackground) {
     EXPECT_TRUE(std::equal(picture.begin(), picture.end(), file.end() - static_cast<long>(picture.size())))
         << "the executable does not end with background.bmp";
     uint64_t image_end = 0;
-    ASSERT_TRUE(ExecutableImageEnd(ReadBytes, const_cast<Bytes*>(&file), &image_end));
+    ASSERT_TRUE(ExecutableImageEnd(ReadBytes, const_cast<Bytes*>(&file), file.size(), &image_end));
     EXPECT_EQ(image_end, file.size() - picture.size());
 
     const Drawn from_self = DrawWith(executable, [] { return LoadPictureFromSelf(); });

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/loader.h"
+#include "platform/host.h"
 #include "tests/picture/bmp_fixture.h"
 
 namespace {
@@ -24,7 +26,7 @@ bool ReadBytes(void* source, uint64_t offset, void* buffer, uint32_t count) {
 
 std::optional<uint64_t> ImageEnd(const Bytes& file) {
   uint64_t end = 0;
-  if (!ExecutableImageEnd(ReadBytes, const_cast<Bytes*>(&file), &end)) return std::nullopt;
+  if (!ExecutableImageEnd(ReadBytes, const_cast<Bytes*>(&file), file.size(), &end)) return std::nullopt;
   return end;
 }
 
@@ -222,6 +224,40 @@ TEST(ExecutableImageTest, ThisTestProgramEndsWhereItsFileEnds) {
   // Nothing was appended to the test executable, so its image is all of it.
   const Bytes self = bmp_fixture::ReadFile("/proc/self/exe");
   EXPECT_EQ(ImageEnd(self), self.size());
+}
+
+// Tables that claim more than the file holds, or more than any executable
+// has, are judged from their headers: no entry of theirs is read.
+TEST(ExecutableImageTest, HugeTablesAreJudgedWithoutReadingThem) {
+  constexpr uint64_t kEntries = 33'000'000;
+  ElfFile s{.program_at = 64, .section_at = 0x1000, .programs = {{0, 0x100}}, .sections = {{0, 0, 0}}, .section_count = 0};
+  s.sections[0].size = kEntries;
+  const Bytes header = MakeElf(s);
+  struct Counted {
+    const Bytes* bytes;
+    uint64_t read = 0;
+  } counted{&header};
+  const ImageReader counting = [](void* source, uint64_t offset, void* buffer, uint32_t count) {
+    auto& c = *static_cast<Counted*>(source);
+    c.read += count;
+    return ReadBytes(const_cast<Bytes*>(c.bytes), offset, buffer, count);
+  };
+  uint64_t end = 0;
+  for (const uint64_t size : {uint64_t{header.size()}, 0x1000 + kEntries * 64}) {
+    counted.read = 0;
+    EXPECT_FALSE(ExecutableImageEnd(counting, &counted, size, &end)) << size;
+    EXPECT_LT(counted.read, 4096u) << size;
+  }
+
+  // The same as the program's own executable: a sparse file of 2 GB.
+  bmp_fixture::ScratchDir dir;
+  const std::filesystem::path sparse = dir / "sparse";
+  bmp_fixture::WriteFile(sparse, header);
+  std::filesystem::resize_file(sparse, 0x1000 + kEntries * 64);
+  MachineConfig config;
+  config.self_path = sparse.string();
+  MachineBoot(config);
+  EXPECT_FALSE(LoadPictureFromSelf());
 }
 
 }  // namespace
