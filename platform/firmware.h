@@ -44,3 +44,8 @@ void BiosKeyboardHandler();
 // Hosts, before the program starts: a key went down before it, the firmware
 // handled its make code and whoever started the program took the keystroke.
 void FirmwareKeyHeldAtStart(std::span<const uint8_t> make_bytes);
+
+// Not modelled: video services other than the ones above (teletype output,
+// cursor, palette loads; any other mode sets text mode), keyboard services
+// other than 00h and 01h and the wait of 00h, the timer handler's INT 1Ch and
+// diskette motor count, Ctrl+Break, Print Screen, SysReq, the keyboard LEDs.

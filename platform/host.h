@@ -35,6 +35,8 @@ class MachineObserver {
   virtual void OnVideoMemoryMove(MachineTime, uint32_t /*offset*/, uint32_t /*count*/) {}
   // The CPU entered the handler of a hardware interrupt line.
   virtual void OnInterrupt(MachineTime, int /*irq*/) {}
+  // The program wrote a port command the machine does not carry out (it is dropped).
+  virtual void OnUnmodelledPortWrite(MachineTime, uint16_t /*port*/, uint8_t /*value*/) {}
 };
 
 // What a host boots the machine with.

@@ -58,8 +58,8 @@ uint8_t KeyboardControllerRead(uint16_t port) {
   return 0xFF;
 }
 
-void KeyboardControllerWrite(uint16_t port, uint8_t value) {
-  if (port != kSystemControl) return;
+bool KeyboardControllerWrite(uint16_t port, uint8_t value) {
+  if (port != kSystemControl) return false;
   uint8_t before = g_kbc.system_control;
   g_kbc.system_control = value;
   // The rising edge of bit 7 clears the keyboard's latch, freeing it for the next byte.
@@ -68,6 +68,7 @@ void KeyboardControllerWrite(uint16_t port, uint8_t value) {
     ScheduleNext();
   }
   if ((value ^ before) & (kSpeakerGate | kSpeakerData)) SpeakerUpdate();
+  return true;
 }
 
 void KeyboardControllerQueue(MachineTime when, uint8_t byte) {

@@ -17,7 +17,8 @@ inline constexpr MachineTime kKeyboardByteTime = kPicosecondsPerMillisecond;
 
 void KeyboardControllerReset();
 uint8_t KeyboardControllerRead(uint16_t port);
-void KeyboardControllerWrite(uint16_t port, uint8_t value);
+// False for a command this model does not carry out.
+bool KeyboardControllerWrite(uint16_t port, uint8_t value);
 // A byte leaves the keyboard at a time (queued behind those still in flight).
 void KeyboardControllerQueue(MachineTime when, uint8_t byte);
 // The schedule reached the next byte's arrival.
@@ -26,3 +27,7 @@ void KeyboardControllerEvent(MachineTime now);
 void KeyboardControllerPreset(uint8_t byte);
 // The system control port's value (bits 0-1 drive the speaker).
 uint8_t SystemControlPort();
+
+// Not modelled: commands to the keyboard on port 60h (LEDs, typematic rate,
+// scan code set) and their answers, the controller's commands on port 64h
+// (A20 gate, self-test, command byte), parity and time-out errors.

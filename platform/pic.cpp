@@ -23,34 +23,37 @@ uint8_t PicRead(uint16_t port) {
   return g_pic.requested;
 }
 
-void PicWrite(uint16_t port, uint8_t value) {
+bool PicWrite(uint16_t port, uint8_t value) {
   if (port == kPicData) {
     // ICW2..ICW4 after a re-initialisation; the vector base stays the PC's.
     if (g_pic.init_words_left > 0) {
       --g_pic.init_words_left;
-      return;
+      return false;
     }
     g_pic.mask = value;
-    return;
+    return true;
   }
   if (value & kInitCommand) {
     g_pic = Pic{};
     g_pic.init_words_left = (value & 0x01) ? 3 : 2;
-    return;
+    return true;
   }
   if (value == kEndOfInterrupt) {
     // A non-specific EOI ends the highest-priority interrupt in service.
     for (int irq = 0; irq < 8; ++irq) {
       if (g_pic.in_service & (1u << irq)) {
         g_pic.in_service = static_cast<uint8_t>(g_pic.in_service & ~(1u << irq));
-        return;
+        return true;
       }
     }
-    return;
+    return true;
   }
   if ((value & 0xF8) == kSpecificEoi) {
     g_pic.in_service = static_cast<uint8_t>(g_pic.in_service & ~(1u << (value & 7)));
+    return true;
   }
+  // OCW3 and the other OCW2 commands: rotation, priority, no-operation.
+  return false;
 }
 
 void PicRaise(int irq) { g_pic.requested = static_cast<uint8_t>(g_pic.requested | (1u << irq)); }

@@ -101,17 +101,17 @@ uint8_t PitRead(uint16_t port) {
   return value;
 }
 
-void PitWrite(uint16_t port, uint8_t value) {
+bool PitWrite(uint16_t port, uint8_t value) {
   if (port == kPitControl) {
     int index = value >> 6;
-    if (index == 3 || index == 1) return;  // read-back command; channel 1 refreshes DRAM
+    if (index == 3 || index == 1) return false;  // read-back command; channel 1 refreshes DRAM
     Channel& c = g_pit.channels[index];
     uint8_t access = (value >> 4) & 3;
     if (access == 0) {
       c.latch = CurrentCount(c);
       c.latched = true;
       c.latch_high_next = false;
-      return;
+      return true;
     }
     // A control word stops the channel until its new count has been written.
     c.access = access;
@@ -122,10 +122,14 @@ void PitWrite(uint16_t port, uint8_t value) {
       c.counting = false;
       ScheduleChannel0();
     }
-    return;
+    // Channel 0 counts as a rate generator, channel 2 as a square wave, both
+    // in binary; modes 6 and 7 are 2 and 3 again.
+    const bool bcd = value & 1;
+    const int mode = c.mode & 3;
+    return !bcd && (index == 0 ? mode >= 2 : mode == 3);
   }
   int index = port - kPitChannel0;
-  if (index < 0 || index > 2 || index == 1) return;
+  if (index < 0 || index > 2 || index == 1) return false;
   Channel& c = g_pit.channels[index];
   if (c.access == 1) {
     Load(index, value);
@@ -138,6 +142,7 @@ void PitWrite(uint16_t port, uint8_t value) {
     c.low_written = false;
     Load(index, uint32_t{c.low} | uint32_t{value} << 8);
   }
+  return true;
 }
 
 void PitEvent(MachineTime) {

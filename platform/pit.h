@@ -13,7 +13,8 @@ inline constexpr int64_t kPitInputHz = 1'193'182;
 // Power-on state: channel 0 counting 65,536 in mode 2 from time 0.
 void PitReset();
 uint8_t PitRead(uint16_t port);
-void PitWrite(uint16_t port, uint8_t value);
+// False for a command this model does not carry out.
+bool PitWrite(uint16_t port, uint8_t value);
 // The schedule reached channel 0's terminal count.
 void PitEvent(MachineTime now);
 // The divisor a channel counts with (0 stands for 65,536), as last loaded.
@@ -23,3 +24,8 @@ MachineTime PitClockTime(int64_t clock);
 int64_t PitClockAtOrAfter(MachineTime t);
 // How many IRQ 0 requests channel 0 has raised since power-on.
 uint64_t PitIrqCount();
+
+// Not modelled: the read-back command, channel 1 (DRAM refresh), BCD counting,
+// modes other than the periodic ones (2 and 3) on channel 0 and the square
+// wave (3) on channel 2, channel 2's output on port 61h bit 5, its gate
+// restarting the count.

@@ -84,10 +84,14 @@ uint8_t inb(uint16_t port, CodeAddress at) {
 
 void outb(uint16_t port, uint8_t value) {
   MachineInterruptPoint(kPortAccessTime);
-  if (port == kPicCommand || port == kPicData) PicWrite(port, value);
-  else if (port >= kPitChannel0 && port <= kPitControl) PitWrite(port, value);
-  else if (port == kKeyboardData || port == kSystemControl) KeyboardControllerWrite(port, value);
-  else if (port >= kAttributeController && port <= kInputStatus1) VgaWrite(port, value);
+  bool modelled = false;
+  if (port == kPicCommand || port == kPicData) modelled = PicWrite(port, value);
+  else if (port >= kPitChannel0 && port <= kPitControl) modelled = PitWrite(port, value);
+  else if (port == kKeyboardData || port == kSystemControl) modelled = KeyboardControllerWrite(port, value);
+  else if (port >= kAttributeController && port <= kInputStatus1) modelled = VgaWrite(port, value);
+  if (!modelled) {
+    if (MachineObserver* o = MachineObserverOrNull()) o->OnUnmodelledPortWrite(MachineNow(), port, value);
+  }
   // The CPU takes an interrupt that the write let through before the next instruction.
   MachineInterruptPoint();
 }

@@ -110,7 +110,7 @@ uint8_t VgaRead(uint16_t port) {
   }
 }
 
-void VgaWrite(uint16_t port, uint8_t value) {
+bool VgaWrite(uint16_t port, uint8_t value) {
   switch (port) {
     case kDacWriteIndex:
       g_vga.dac_write_index = value;
@@ -138,8 +138,9 @@ void VgaWrite(uint16_t port, uint8_t value) {
       g_vga.attribute_data_next = !g_vga.attribute_data_next;
       break;
     default:
-      break;
+      return false;
   }
+  return true;
 }
 
 void VgaEvent(MachineTime now) {

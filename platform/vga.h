@@ -37,7 +37,8 @@ inline constexpr int kRetraceEndLine = 414;
 // Power-on state: text mode, DAC black, border 0.
 void VgaReset();
 uint8_t VgaRead(uint16_t port);
-void VgaWrite(uint16_t port, uint8_t value);
+// False for a write this model does not carry out.
+bool VgaWrite(uint16_t port, uint8_t value);
 // The schedule reached the VGA's next scan-out.
 void VgaEvent(MachineTime now);
 // The firmware's mode set: the adapter's side of it.
@@ -58,3 +59,8 @@ uint8_t VgaStatusAt(MachineTime t);
 uint8_t VgaReadStatusAt(MachineTime t);
 // The next retrace start or end after a time: when a poll of the status can see a change.
 MachineTime VgaNextRetraceEdge(MachineTime t);
+
+// Not modelled: the sequencer, graphics and CRT controllers (3C4h/3C5h,
+// 3CEh/3CFh, 3D4h/3D5h), the miscellaneous output and feature control
+// registers, the PEL mask (3C6h), the DAC state on 3C7h, the attribute
+// palette's effect on the picture, planar modes and the text mode's picture.

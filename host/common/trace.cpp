@@ -170,6 +170,11 @@ void TraceWriter::OnConsoleLine(MachineTime t, std::string_view text) {
   Write("{\"t\":" + FormatMilliseconds(t) + ",\"ev\":\"console\",\"text\":" + JsonString(text) + "}");
 }
 
+void TraceWriter::OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) {
+  Write("{\"t\":" + FormatMilliseconds(t) + ",\"ev\":\"unmodelled\",\"port\":" + std::to_string(port) +
+        ",\"value\":" + std::to_string(value) + "}");
+}
+
 bool TraceWriter::Finish(const RunResult& result, std::string& error) {
   if (!file_.IsOpen()) return true;
   if (tone_on_) OnSpeaker(result.end_time, false, tone_divisor_);

@@ -1,6 +1,7 @@
 #pragma once
 // The run's trace as JSON Lines: every presented frame with the game's state,
-// every speaker tone, every console line, and last how the run ended.
+// every speaker tone, every console line, every port write the machine does
+// not carry out, and last how the run ended.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,6 +27,8 @@ class TraceWriter : public MachineObserver {
   void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override;
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
   void OnConsoleLine(MachineTime t, std::string_view text) override;
+  // Something the program asked of the machine that it does not do.
+  void OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) override;
   // A tone still sounding, then the exit event with the machine's final state;
   // puts the file in place; false with a message when writing failed.
   bool Finish(const RunResult& result, std::string& error);

@@ -37,6 +37,9 @@ class ObserverList : public MachineObserver {
   void OnInterrupt(MachineTime t, int irq) override {
     for (auto* o : observers_) o->OnInterrupt(t, irq);
   }
+  void OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) override {
+    for (auto* o : observers_) o->OnUnmodelledPortWrite(t, port, value);
+  }
 
  private:
   std::vector<MachineObserver*> observers_;

@@ -2,6 +2,15 @@
 
 #include "host/common/trace.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/ports.h"
+
 namespace {
 
 TEST(TraceFormat, MillisecondsAreExactDecimals) {
@@ -22,6 +31,25 @@ TEST(TraceFormat, StringsAreJsonInUtf8) {
   EXPECT_EQ(JsonString("\x01\t"), "\"\\u0001\\u0009\"");
   // Code page 437: 82h e acute, 8Ah e grave, DBh the full block.
   EXPECT_EQ(JsonString("Id\x82" "e tr\x8A" "s \xDB"), "\"Id\xC3\xA9" "e tr\xC3\xA8" "s \xE2\x96\x88\"");
+}
+
+TEST(TraceFormat, AnUnmodelledPortWriteIsAnEvent) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("unmodelled_" + std::to_string(getpid()) + ".jsonl")).string();
+  TraceWriter trace;
+  std::string error;
+  ASSERT_TRUE(trace.Open(path, error)) << error;
+  MachineConfig config;
+  config.observer = &trace;
+  MachineBoot(config);
+  outb(0x43, 0xC2);
+  ASSERT_TRUE(trace.Finish(RunResult{}, error)) << error;
+  MachineBoot(MachineConfig{});
+  std::ifstream in(path);
+  std::string first;
+  std::getline(in, first);
+  std::filesystem::remove(path);
+  EXPECT_EQ(first, "{\"t\":0.001,\"ev\":\"unmodelled\",\"port\":67,\"value\":194}");
 }
 
 }  // namespace

@@ -21,6 +21,42 @@ struct SpeakerLog : MachineObserver {
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override { changes.push_back({t, on, divisor}); }
 };
 
+struct UnmodelledLog : MachineObserver {
+  std::vector<std::pair<uint16_t, uint8_t>> writes;
+  void OnUnmodelledPortWrite(MachineTime, uint16_t port, uint8_t value) override { writes.emplace_back(port, value); }
+};
+
+TEST(Ports, TheObserverHearsOfEveryWriteThatNoModelCarriesOut) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, uint8_t>> writes;
+    size_t unmodelled;  // how many of the last writes go unmodelled
+  } cases[] = {
+      {"the program's own writes",
+       {{0x43, 0x34}, {0x40, 0x9B}, {0x40, 0x2E}, {0x43, 0xB6}, {0x42, 0x00}, {0x42, 0x10}, {0x61, 0x03},
+        {0x20, 0x20}, {0x21, 0x00}, {0x3C8, 0}, {0x3C9, 63}, {0x3C0, 0x31}, {0x3C0, 4}, {0x43, 0x00}},
+       0},
+      {"PIC ICW2 to ICW4", {{0x20, 0x11}, {0x21, 0x08}, {0x21, 0x04}, {0x21, 0x01}}, 3},
+      {"PIC OCW3 and rotation", {{0x20, 0x0B}, {0x20, 0xA0}}, 2},
+      {"PIT read-back", {{0x43, 0xC2}}, 1},
+      {"PIT channel 1", {{0x43, 0x54}, {0x41, 0x12}}, 2},
+      {"PIT one-shot and BCD", {{0x43, 0x30}, {0x43, 0x35}}, 2},
+      {"keyboard LEDs and controller command", {{0x60, 0xED}, {0x64, 0xD1}}, 2},
+      {"CRT controller, PEL mask, POST port", {{0x3D4, 0x0C}, {0x3C6, 0xFF}, {0x80, 0x55}}, 3},
+  };
+  for (const Case& c : cases) {
+    UnmodelledLog log;
+    MachineConfig config;
+    config.observer = &log;
+    MachineBoot(config);
+    for (const auto& [port, value] : c.writes) outb(port, value);
+    const std::vector<std::pair<uint16_t, uint8_t>> expected(c.writes.end() - static_cast<long>(c.unmodelled),
+                                                             c.writes.end());
+    EXPECT_EQ(log.writes, expected) << c.what;
+  }
+  MachineBoot(MachineConfig{});
+}
+
 TEST(Vga, DacWriteIndexAutoIncrementsAfterBlueAndReadsBack) {
   MachineBoot(MachineConfig{});
   outb(kDacWriteIndex, 250);
