@@ -1,22 +1,24 @@
-// paddle13-picture EXECUTABLE PICTURE.BMP
+// paddle13-picture [--force] EXECUTABLE PICTURE.BMP
 //
 // Puts a picture of the player's own behind a built game executable, in place
 // of whatever lies behind its image, after checking that it is a picture the
 // game draws. The executable is rewritten through a temporary file in its own
-// folder and a rename, so a failure leaves it as it was.
+// folder (EXECUTABLE.paddle13-picture.XXXXXX) and a rename, so a failure
+// leaves it as it was; one with several hard links is rewritten in place
+// instead, so that every name keeps showing the same file. A symbolic link is
+// followed and kept.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "picture/executable_image.h"
@@ -30,12 +32,68 @@ constexpr const char* kTool = "paddle13-picture";
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
 
-std::optional<Bytes> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+constexpr std::string_view kTemporaryMark = ".paddle13-picture.";
+constexpr size_t kTemporaryLetters = 6;
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Reads a regular file whole; false with why. Opened without waiting, so that
+// a FIFO is refused rather than waited on, and judged by its size before it
+// is read, so that a device or a huge file is never read.
+bool ReadRegularFile(const std::string& path, uint64_t limit, const std::string& too_large, Bytes& bytes,
+                     std::string& why) {
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  struct stat info;
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    why = "is a directory";
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    why = "not a regular file";
+    return false;
+  }
+  if (static_cast<uint64_t>(info.st_size) > limit) {
+    why = std::to_string(info.st_size) + " bytes; " + too_large;
+    return false;
+  }
+  // One byte more than the size tells a file that grew while it was read.
+  bytes.resize(static_cast<size_t>(info.st_size) + 1);
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got > static_cast<uint64_t>(info.st_size)) {
+    why = "changed while it was read";
+    return false;
+  }
+  bytes.resize(got);
+  return true;
+}
+
+// Whether a name is one of this tool's temporary files, as a kill during a
+// rewrite leaves behind.
+bool IsTemporaryName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  const size_t mark = name.rfind(kTemporaryMark);
+  return mark != std::string_view::npos && mark > 0 &&
+         name.size() == mark + kTemporaryMark.size() + kTemporaryLetters;
 }
 
 bool ReadBytes(void* source, uint64_t offset, void* buffer, uint32_t count) {
@@ -61,55 +119,113 @@ int Fail(const std::string& subject, const std::string& why) {
   return kFailure;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s EXECUTABLE PICTURE.BMP\n", kTool);
-    return kUsageError;
+// Puts the new tail behind the image in the file itself, for a file whose
+// other hard links must keep showing it.
+bool RewriteInPlace(const std::string& path, uint64_t image_end, const Bytes& picture, std::string& why) {
+  Fd file{::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)};
+  const off_t at = static_cast<off_t>(image_end);
+  bool ok = file.fd >= 0;
+  size_t done = 0;
+  while (ok && done < picture.size()) {
+    const ssize_t n = ::pwrite(file.fd, picture.data() + done, picture.size() - done, at + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
   }
-  const std::string executable = argv[1];
-  const std::string picture_path = argv[2];
+  ok = ok && ::ftruncate(file.fd, at + static_cast<off_t>(picture.size())) == 0 && ::fsync(file.fd) == 0;
+  if (!ok) why = std::string("cannot rewrite it: ") + std::strerror(errno);
+  return ok;
+}
 
-  const std::optional<Bytes> picture = ReadWholeFile(picture_path);
-  if (!picture) return Fail(picture_path, std::strerror(errno));
-  if (std::string problem = PictureProblem(*picture); !problem.empty()) {
-    return Fail(picture_path, problem);
+// Writes the new file beside the old one and renames it into place, with the
+// old one's owner, group and mode as far as this process may give them.
+bool ReplaceByRename(const std::string& path, const struct stat& old_info, const Bytes& image, uint64_t image_end,
+                     const Bytes& picture, std::string& why) {
+  // Beside the executable, so that the rename cannot cross file systems and
+  // either leaves the old file or puts the new one; mkstemp never takes the
+  // name of a file left by an earlier run.
+  std::string temporary = path + std::string(kTemporaryMark) + std::string(kTemporaryLetters, 'X');
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    why = std::string("cannot write beside it: ") + std::strerror(errno);
+    return false;
   }
-
-  struct stat info;
-  if (::stat(executable.c_str(), &info) != 0) return Fail(executable, std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return Fail(executable, "not a regular file");
-  std::optional<Bytes> program = ReadWholeFile(executable);
-  if (!program) return Fail(executable, std::strerror(errno));
-  uint64_t image_end = 0;
-  if (!ExecutableImageEnd(ReadBytes, &*program, program->size(), &image_end)) {
-    return Fail(executable, "not an ELF, PE or MZ executable");
-  }
-  if (image_end > program->size()) {
-    return Fail(executable, "its image runs past the end of the file");
-  }
-
-  // The temporary file sits beside the executable so that the rename cannot
-  // cross file systems and either leaves the old file or puts the new one.
-  std::string temporary = executable + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return Fail(executable, std::string("cannot write beside it: ") + std::strerror(errno));
-  bool written = WriteAll(fd, program->data(), image_end) &&
-                 WriteAll(fd, picture->data(), picture->size()) &&
-                 ::fchmod(fd, info.st_mode & 07777) == 0 && ::fsync(fd) == 0;
+  // Each may be refused to a user who is not root; what is refused stays this
+  // process's own.
+  (void)::fchown(fd, old_info.st_uid, static_cast<gid_t>(-1));
+  (void)::fchown(fd, static_cast<uid_t>(-1), old_info.st_gid);
+  struct stat new_info;
+  mode_t mode = old_info.st_mode & 07777;
+  bool written = ::fstat(fd, &new_info) == 0;
+  if (written && new_info.st_uid != old_info.st_uid) mode &= ~(S_ISUID | S_ISGID);
+  if (written && new_info.st_gid != old_info.st_gid) mode &= ~S_ISGID;
+  written = written && WriteAll(fd, image.data(), image_end) && WriteAll(fd, picture.data(), picture.size()) &&
+            ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   int saved_errno = errno;
   if (::close(fd) != 0 && written) {
     written = false;
     saved_errno = errno;
   }
-  if (!written || ::rename(temporary.c_str(), executable.c_str()) != 0) {
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
     if (written) saved_errno = errno;
     ::unlink(temporary.c_str());
-    return Fail(executable, std::string("cannot rewrite it: ") + std::strerror(saved_errno));
+    why = std::string("cannot rewrite it: ") + std::strerror(saved_errno);
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool force = !args.empty() && args.front() == "--force";
+  if (force) args.erase(args.begin());
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: %s [--force] EXECUTABLE PICTURE.BMP\n", kTool);
+    return kUsageError;
+  }
+  const std::string& executable = args[0];
+  const std::string& picture_path = args[1];
+
+  Bytes picture;
+  std::string why;
+  if (!ReadRegularFile(picture_path, kLargestDrawablePicture,
+                       "the game draws none larger than " + std::to_string(kLargestDrawablePicture), picture, why)) {
+    return Fail(picture_path, why);
+  }
+  if (std::string problem = PictureProblem(picture); !problem.empty()) {
+    return Fail(picture_path, problem);
+  }
+
+  if (IsTemporaryName(executable)) {
+    return Fail(executable, "a temporary file that an earlier run of this tool left; name the executable itself");
+  }
+  // A symbolic link stays as it is; the file it names gets the picture.
+  char resolved[PATH_MAX];
+  if (!::realpath(executable.c_str(), resolved)) return Fail(executable, std::strerror(errno));
+  const std::string target = resolved;
+  struct stat info;
+  if (::stat(target.c_str(), &info) != 0) return Fail(executable, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return Fail(executable, "not a regular file");
+  if (!force && ((info.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+    return Fail(executable, "read-only; give --force to replace its picture all the same");
+  }
+  Bytes program;
+  if (!ReadRegularFile(target, UINT64_MAX, "", program, why)) return Fail(executable, why);
+  uint64_t image_end = 0;
+  if (!ExecutableImageEnd(ReadBytes, &program, program.size(), &image_end)) {
+    return Fail(executable, "not an ELF, PE or MZ executable");
+  }
+  if (image_end > program.size()) {
+    return Fail(executable, "its image runs past the end of the file");
+  }
+
+  const bool written = info.st_nlink > 1 ? RewriteInPlace(target, image_end, picture, why)
+                                         : ReplaceByRename(target, info, program, image_end, picture, why);
+  if (!written) return Fail(executable, why);
   std::printf("%s: %s now carries %s (%zu bytes behind an image of %llu)\n", kTool,
-              executable.c_str(), picture_path.c_str(), picture->size(),
+              executable.c_str(), picture_path.c_str(), picture.size(),
               static_cast<unsigned long long>(image_end));
   return 0;
 }

@@ -1,7 +1,9 @@
 // paddle13-picture run on a copy of an ELF executable (this test program):
 // pictures the game draws go behind its image, the others are refused.
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "picture/loader.h"
+#include "tools/picture_check.h"
 #include "platform/host.h"
 #include "platform/vga.h"
 #include "tests/picture/bmp_fixture.h"
@@ -27,18 +30,38 @@ struct ToolRun {
   std::string output;
 };
 
-ToolRun RunTool(const std::vector<std::string>& args) {
-  std::string command = PADDLE13_PICTURE_TOOL;
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {-1, "popen failed"};
+constexpr uid_t kSameUser = static_cast<uid_t>(-1);
+
+// The tool as a child process, as another user when one is given (the test
+// must then run as root); its stdout and stderr together.
+ToolRun RunTool(const std::vector<std::string>& args, uid_t as = kSameUser) {
+  int out[2];
+  if (::pipe(out) != 0) return {-1, "pipe failed"};
+  std::vector<std::string> argv_strings = {PADDLE13_PICTURE_TOOL};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::close(out[0]);
+    if (as != kSameUser && (::setgroups(0, nullptr) != 0 || ::setgid(as) != 0 || ::setuid(as) != 0)) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
   std::string output;
   char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  int status = ::pclose(pipe);
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 // What LoadPictureFromSelf draws from the executable, or nothing.
 std::vector<uint8_t> DrawnFromSelf(const fs::path& executable, bool* loaded) {
@@ -177,6 +200,141 @@ TEST_F(ReplacePictureTest, ExecutablesItCannotReadAreRefused) {
   EXPECT_TRUE(ReadFile(text) == Bytes(300, 'a'));
   EXPECT_EQ(RunTool({(dir_ / "missing").string(), picture.string()}).exit_code, 1);
   EXPECT_EQ(RunTool({game_.string()}).exit_code, 2);
+}
+
+// Whatever the picture argument names, the answer is one line at once: a
+// directory, a device or a FIFO is never read, nor a file larger than any
+// picture the game draws.
+TEST_F(ReplacePictureTest, PictureArgumentsThatCannotBePicturesAreRefusedAtOnce) {
+  const fs::path fifo = dir_ / "fifo.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = dir_ / "huge.bmp";
+  WriteFile(huge, MakeFullPicture());
+  fs::resize_file(huge, uint64_t{1} << 30);
+  const fs::path largest_plus_one = dir_ / "large.bmp";
+  WriteFile(largest_plus_one, Bytes(kLargestDrawablePicture + 1, 'B'));
+  struct Case {
+    std::string path;
+    std::string says;
+  };
+  const Case cases[] = {
+      {dir_.path().string(), "is a directory"},
+      {"/dev/zero", "not a regular file"},
+      {fifo.string(), "not a regular file"},
+      {huge.string(), "1073741824 bytes; the game draws none larger than 66613"},
+      {largest_plus_one.string(), "66614 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ToolRun run = RunTool({game_.string(), c.path});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(Lines(run.output), 1u) << run.output;
+    EXPECT_NE(run.output.find(c.path + ": " + c.says), std::string::npos) << run.output;
+    EXPECT_TRUE(ReadFile(game_) == original_);
+  }
+}
+
+// A symbolic link keeps pointing at the executable, which gets the picture;
+// hard links keep naming one file.
+TEST_F(ReplacePictureTest, LinksAreKept) {
+  const fs::path picture = dir_ / "picture.bmp";
+  WriteFile(picture, Picture8(6, 3));
+  const fs::path symbolic = dir_ / "symbolic";
+  fs::create_symlink(game_, symbolic);
+  ToolRun run = RunTool({symbolic.string(), picture.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(fs::is_symlink(symbolic));
+  EXPECT_EQ(fs::file_size(game_), original_.size() + fs::file_size(picture));
+
+  const fs::path hard = dir_ / "hard";
+  fs::create_hard_link(game_, hard);
+  WriteFile(picture, Picture4(5, 5));
+  run = RunTool({hard.string(), picture.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(fs::hard_link_count(game_), 2u);
+  EXPECT_EQ(fs::file_size(game_), original_.size() + fs::file_size(picture));
+  bool loaded = false;
+  EXPECT_TRUE(DrawnFromSelf(game_, &loaded) == DrawnFromFile(picture));
+  EXPECT_TRUE(loaded);
+  const Bytes after = ReadFile(game_);
+  EXPECT_TRUE(std::equal(original_.begin(), original_.end(), after.begin()));
+}
+
+// A read-only executable is left alone unless --force says otherwise, and
+// then keeps its mode.
+TEST_F(ReplacePictureTest, AReadOnlyExecutableNeedsForce) {
+  const fs::path picture = dir_ / "picture.bmp";
+  WriteFile(picture, Picture8(4, 4));
+  fs::permissions(game_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+  ToolRun run = RunTool({game_.string(), picture.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(Lines(run.output), 1u) << run.output;
+  EXPECT_NE(run.output.find("read-only; give --force"), std::string::npos) << run.output;
+  EXPECT_TRUE(ReadFile(game_) == original_);
+  run = RunTool({"--force", game_.string(), picture.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(fs::file_size(game_), original_.size() + fs::file_size(picture));
+  EXPECT_EQ(fs::status(game_).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+}
+
+// What a rewrite killed half-way leaves has the tool's own name; it is never
+// taken for the executable, nor written over.
+TEST_F(ReplacePictureTest, TemporaryFilesOfAnEarlierRunAreLeftAlone) {
+  const fs::path picture = dir_ / "picture.bmp";
+  WriteFile(picture, Picture8(4, 4));
+  const fs::path leftover = dir_ / "game.paddle13-picture.Ab12Cd";
+  WriteFile(leftover, original_);
+  ToolRun run = RunTool({leftover.string(), picture.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("a temporary file that an earlier run of this tool left"), std::string::npos)
+      << run.output;
+  run = RunTool({game_.string(), picture.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(ReadFile(leftover) == original_);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 3);
+}
+
+// The executable keeps its owner, group and mode where the tool may give
+// them; a set-user-ID or set-group-ID bit never lands on a file of another
+// owner.
+TEST_F(ReplacePictureTest, OwnerGroupAndModeAreKeptAndSetIdBitsNeverMoveToAnotherOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
+  constexpr uid_t kOther = 4242;
+  constexpr uid_t kNobody = 65534;
+  const fs::path picture = dir_ / "picture.bmp";
+  WriteFile(picture, Picture8(4, 4));
+  ::chmod(picture.c_str(), 0644);
+  ::chmod(dir_.path().c_str(), 0777);
+  struct Case {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    uid_t run_as;
+    uid_t owner_after;
+    gid_t group_after;
+    mode_t mode_after;
+  };
+  const Case cases[] = {
+      {"root keeps another user's set-user-ID file as it was", kOther, kOther, 06755, kSameUser, kOther, kOther,
+       06755},
+      {"another user's rewrite of root's file drops both bits", 0, 0, 06777, kNobody, kNobody, kNobody, 0777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(game_, original_);
+    ASSERT_EQ(::chown(game_.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(game_.c_str(), c.mode), 0);
+    const ToolRun run = RunTool({game_.string(), picture.string()}, c.run_as);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    struct stat info;
+    ASSERT_EQ(::stat(game_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.owner_after);
+    EXPECT_EQ(info.st_gid, c.group_after);
+    EXPECT_EQ(info.st_mode & 07777, c.mode_after);
+    EXPECT_EQ(fs::file_size(game_), original_.size() + fs::file_size(picture));
+  }
 }
 
 }  // namespace
