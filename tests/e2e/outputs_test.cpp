@@ -122,45 +122,56 @@ TEST(Outputs, ARunOfNoTimeGivesAGifOfOneFrame) {
   DGifCloseFile(gif, &error);
 }
 
-// The program's console lines to a reader that went away: the run goes on to
-// its end, writes its files and says what was lost.
-TEST(Outputs, StandardOutputClosedByItsReaderIsReported) {
-  const std::string dir = ScratchDir("broken_pipe");
-  WriteText(dir + "/keys", "700 up Enter\n");
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  ::close(pipe_ends[0]);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, (dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  // Whatever this test inherited, the tool starts with SIGPIPE at its default.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  std::string tool = PADDLE13_HEADLESS;
-  std::vector<std::string> args = {tool, "--hold", "Enter", "--keys", dir + "/keys", "--until", "1000", "--trace",
-                                   dir + "/trace"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, &attributes, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  ::close(pipe_ends[1]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), kOutputFailed);
-  const std::string err = ReadText(dir + "/stderr.txt");
-  EXPECT_EQ(Lines(err), 1u) << err;
-  EXPECT_NE(err.find("standard output"), std::string::npos) << err;
-  EXPECT_EQ(Only(ReadTrace(dir + "/trace"), "exit").size(), 1u) << "the trace is complete";
+// A reader of standard output or standard error that went away: the run
+// goes on to its end, writes its files and says what was lost where it can.
+TEST(Outputs, AStandardStreamClosedByItsReaderEndsNoRunSilently) {
+  for (const int broken : {1, 2}) {
+    SCOPED_TRACE(broken == 1 ? "stdout" : "stderr");
+    const std::string dir = ScratchDir("broken_pipe");
+    WriteText(dir + "/keys", "700 up Enter\n");
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    ::close(pipe_ends[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], broken);
+    const int other = 3 - broken;
+    posix_spawn_file_actions_addopen(&actions, other, (dir + "/other.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    // Whatever this test inherited, the tool starts with SIGPIPE at its default.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::string tool = PADDLE13_HEADLESS;
+    // With stderr gone, a PNG to /dev/full gives the tool something to say.
+    std::vector<std::string> args = {tool,    "--hold", "Enter", "--keys", dir + "/keys", "--until", "1000",
+                                     "--trace", dir + "/trace", "--png", "900:/dev/full"};
+    if (broken == 1) args.resize(args.size() - 2);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, &attributes, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipe_ends[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), kOutputFailed);
+    const std::string other_text = ReadText(dir + "/other.txt");
+    if (broken == 1) {
+      EXPECT_EQ(Lines(other_text), 1u) << other_text;
+      EXPECT_NE(other_text.find("standard output"), std::string::npos) << other_text;
+    } else {
+      EXPECT_EQ(other_text, "Please, release all keys...\n");
+    }
+    EXPECT_EQ(Only(ReadTrace(dir + "/trace"), "exit").size(), 1u) << "the trace is complete";
+  }
 }
 
 }  // namespace
