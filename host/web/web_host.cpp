@@ -18,8 +18,9 @@
 #include "host/common/screen_capture.h"
 #include "host/common/speaker_audio.h"
 #include "host/common/tap_hold.h"
-#include "host/headless/key_script.h"
 #include "host/common/trace.h"
+#include "host/headless/key_script.h"
+#include "host/headless/options.h"
 #include "host/web/page_clock.h"
 #include "platform/host.h"
 #include "platform/vga.h"
@@ -30,7 +31,6 @@ namespace {
 // The folder the program runs in; the page puts the picture there as QUAV.BMP.
 constexpr const char* kProgramFolder = "/dos";
 constexpr const char* kTracePath = "/trace.jsonl";
-constexpr MachineTime kVirtualUntil = 600000 * kPicosecondsPerMillisecond;
 
 // What the page shows and plays, taken from the machine as it runs.
 class PageObserver : public MachineObserver {
@@ -39,10 +39,8 @@ class PageObserver : public MachineObserver {
     mailbox_.Put(t, scan);
     if (program_drew_) first_frame_ready_ = true;
   }
-  void OnVideoMode(MachineTime, uint8_t mode) override {
-    text_mode_ = mode != 0x13;
-    if (text_mode_) console_.clear();
-  }
+  // The text screen at the end shows what was written after the last mode set.
+  void OnVideoMode(MachineTime, uint8_t) override { console_.clear(); }
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override {
     speaker_.OnSpeaker(t, on, divisor);
     if (trace_) trace_->OnSpeaker(t, on, divisor);
@@ -59,7 +57,6 @@ class PageObserver : public MachineObserver {
   void Reset(TraceWriter* trace) {
     program_drew_ = false;
     first_frame_ready_ = false;
-    text_mode_ = true;
     console_.clear();
     speaker_ = SpeakerRenderer();
     trace_ = trace;
@@ -68,7 +65,6 @@ class PageObserver : public MachineObserver {
   ScanOutMailbox mailbox_;
   bool program_drew_ = false;       // a frame of the program's own has reached video memory
   bool first_frame_ready_ = false;  // and a scan-out has shown it
-  bool text_mode_ = true;
   std::string console_;
   SpeakerRenderer speaker_;
   TraceWriter* trace_ = nullptr;
@@ -124,11 +120,13 @@ bool ReadFile(const char* path, std::string& text) {
   return ok;
 }
 
+// The trace's last line: its exit event.
 std::string ExitJson(const std::string& trace) {
   const size_t end = trace.find_last_not_of('\n');
   if (end == std::string::npos) return "";
-  const size_t start = trace.rfind('\n', end);
-  return trace.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+  const size_t newline = trace.rfind('\n', end);
+  const size_t start = newline == std::string::npos ? 0 : newline + 1;
+  return trace.substr(start, end + 1 - start);
 }
 
 }  // namespace
@@ -137,7 +135,8 @@ extern "C" {
 
 // Runs the program once: on the page's clock, or with a key script on the
 // virtual clock as fast as it goes. Returns the exit code; afterwards
-// web_exit() has the end state and web_trace() the trace.
+// web_exit() has the end state, and after a virtual run the trace is in the
+// file kTracePath.
 EMSCRIPTEN_KEEPALIVE int web_run(int virtual_clock, const char* keys_path) {
   // The page's file system starts with a umask of 0777, which leaves a file
   // written under a temporary name and renamed into place unreadable.
@@ -170,7 +169,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(int virtual_clock, const char* keys_path) {
   config.observer = &g_observer;
   MachineBoot(config);
   for (const ScriptedByte& b : key_bytes) MachineScheduleKeyByte(b.when, b.byte);
-  if (virtual_clock) MachineScheduleHostCall(kVirtualUntil, [] { MachineRequestEnd(0); });
+  if (virtual_clock) MachineScheduleHostCall(kDefaultUntil, [] { MachineRequestEnd(0); });
   g_running = true;
   const RunResult result = MachineRun(ProgramMain);
   g_running = false;
@@ -269,8 +268,6 @@ EMSCRIPTEN_KEEPALIVE int web_take_frame() {
 
 EMSCRIPTEN_KEEPALIVE const RowRun* web_frame_runs() { return g_runs.data(); }
 EMSCRIPTEN_KEEPALIVE uint8_t* web_frame_rgba() { return g_rgba; }
-EMSCRIPTEN_KEEPALIVE int web_frame_width() { return kCaptureWidth; }
-EMSCRIPTEN_KEEPALIVE int web_frame_height() { return kCaptureHeight; }
 // Whether the program's own picture has been on the screen yet.
 EMSCRIPTEN_KEEPALIVE int web_first_frame_shown() { return g_observer.first_frame_ready_; }
 

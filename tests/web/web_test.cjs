@@ -136,6 +136,16 @@ const cases = {
     await holdMoves(page, "ArrowRight", 1);
     await holdMoves(page, "ArrowLeft", -1);
 
+    // A key held while the page loses the focus comes up: the paddle stops.
+    await page.keyboard.down("ArrowRight");
+    await sleep(200);
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    await sleep(100);
+    const stopped = (await game(page)).PaddleX;
+    await sleep(300);
+    assert((await game(page)).PaddleX === stopped, "the paddle went on moving after the page lost the focus");
+    await page.keyboard.up("ArrowRight");
+
     // A finger's tap: the game looks at Esc only between frames, and a frame
     // with its tone can take longer than the shortest hold the host keeps.
     await page.keyboard.press("Escape", {delay: 60});
