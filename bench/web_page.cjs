@@ -9,6 +9,19 @@ const path = require("path");
 
 const [site, seconds = "20"] = process.argv.slice(2);
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
+// The floor: a bare page that moves one square on a canvas of the same size
+// at the display's refresh, what any animation costs this browser.
+const FLOOR = `<!doctype html><body style="margin:0;background:#000">
+<canvas id="c" width="984" height="832" style="width:960px;height:720px"></canvas><script>
+const g = document.getElementById("c").getContext("2d");
+let x = 0;
+(function step() {
+  requestAnimationFrame(step);
+  g.fillStyle = "#000"; g.fillRect(x, 400, 24, 24);
+  x = (x + 3) % 960;
+  g.fillStyle = "#fff"; g.fillRect(x, 400, 24, 24);
+})();
+</script>`;
 
 // Every process below pid, and the CPU time (user + system, in clock ticks) of each.
 function cpuTicks(root) {
@@ -33,6 +46,11 @@ function cpuTicks(root) {
 (async () => {
   const server = http.createServer((req, res) => {
     const name = new URL(req.url, "http://localhost").pathname;
+    if (name === "/floor.html") {
+      res.writeHead(200, {"Content-Type": "text/html"});
+      res.end(FLOOR);
+      return;
+    }
     const file = path.join(site, name === "/" ? "index.html" : name);
     fs.readFile(file, (error, data) => {
       res.writeHead(error ? 404 : 200, {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream"});
@@ -81,11 +99,22 @@ function cpuTicks(root) {
       await new Promise((r) => setTimeout(r, Math.min(600, Math.max(0, end - Date.now()))));
     }
     const after = cpuTicks(pid), frames1 = await page.evaluate(() => paddle13.frames), wall = (Date.now() - t0) / 1000;
+    const hz = 100;  // USER_HZ on Linux
     let ticks = 0;
     for (const [p, t] of after) ticks += t - (before.get(p) || 0);
-    const hz = 100;  // USER_HZ on Linux
     console.log(`Chromium over ${wall.toFixed(1)} s of play at 960 x 720: ${(ticks / hz / wall * 100).toFixed(1)}% of a core ` +
         `(all ${after.size} processes); ${((frames1 - frames0) / wall).toFixed(1)} frames presented a second`);
+
+    const floor = await browser.newPage();
+    await floor.setViewport({width: 960, height: 720});
+    await floor.goto(base + "floor.html");
+    await page.close();
+    const floor0 = cpuTicks(pid), f0 = Date.now();
+    await new Promise((r) => setTimeout(r, Number(seconds) * 1000));
+    const floor1 = cpuTicks(pid), floorWall = (Date.now() - f0) / 1000;
+    let floorTicks = 0;
+    for (const [p, t] of floor1) floorTicks += t - (floor0.get(p) || 0);
+    console.log(`  the floor, a bare page moving one square at the refresh rate: ${(floorTicks / hz / floorWall * 100).toFixed(1)}% of a core`);
   } finally {
     await browser.close();
     server.close();
