@@ -59,6 +59,8 @@ bool PicWrite(uint16_t port, uint8_t value) {
 void PicRaise(int irq) { g_pic.requested = static_cast<uint8_t>(g_pic.requested | (1u << irq)); }
 
 int PicPendingIrq() {
+  // Asked at every interrupt point, and nearly always nothing is requested.
+  if ((g_pic.requested & ~g_pic.mask) == 0) return -1;
   for (int irq = 0; irq < 8; ++irq) {
     uint8_t bit = static_cast<uint8_t>(1u << irq);
     // An interrupt in service holds off its own line and every lower one.
