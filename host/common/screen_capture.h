@@ -7,7 +7,8 @@
 #include "platform/host.h"
 #include "platform/vga.h"
 
-// The border's width on each side, in pixels of the 320 x 200 picture.
+// The overscan border that a VGA monitor shows on each side of the picture,
+// in pixels of the 320 x 200 picture.
 inline constexpr int kCaptureBorder = 4;
 inline constexpr int kCaptureWidth = kMode13hWidth + 2 * kCaptureBorder;
 inline constexpr int kCaptureHeight = kMode13hHeight + 2 * kCaptureBorder;

@@ -26,8 +26,8 @@ ScreenLayout LayoutFor(int window_w, int window_h) {
   ScreenLayout layout;
   layout.window_w = window_w;
   layout.window_h = window_h;
-  const double units_w = kMode13hWidth + 2 * kBorderPixels;
-  const double units_h = (kMode13hHeight + 2 * kBorderPixels) * kPixelAspect;
+  const double units_w = kMode13hWidth + 2 * kCaptureBorder;
+  const double units_h = (kMode13hHeight + 2 * kCaptureBorder) * kPixelAspect;
   const double scale = std::max(0.0, std::min(window_w / units_w, window_h / units_h));
   const int picture_w = std::max(1, Round(kMode13hWidth * scale));
   const int picture_h = std::max(1, Round(kMode13hHeight * kPixelAspect * scale));

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/common/screen_capture.h"
 #include "platform/vga.h"
 
-// The overscan that a VGA monitor shows around the picture, in picture pixels.
-inline constexpr int kBorderPixels = 4;
 inline constexpr int kDefaultWindowWidth = 960;
 inline constexpr int kDefaultWindowHeight = 720;
 

@@ -43,7 +43,7 @@ bool Window::Open() {
     std::fprintf(stderr, "paddle13: cannot open the window: %s\n", SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kMode13hWidth + 2 * kBorderPixels, kMode13hHeight + 2 * kBorderPixels);
+  SDL_SetWindowMinimumSize(window_, kMode13hWidth + 2 * kCaptureBorder, kMode13hHeight + 2 * kCaptureBorder);
   event_fd_ = WindowEventDescriptor(window_);
   surface_ = nullptr;
   if (EnsureSurface()) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
