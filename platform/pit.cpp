@@ -1,7 +1,7 @@
 #include "platform/pit.h"
 
 #include "platform/pic.h"
-#include "platform/ratio.h"
+#include "platform/ratio_internal.h"
 #include "platform/speaker.h"
 
 namespace {

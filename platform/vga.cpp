@@ -5,7 +5,7 @@
 
 #include "platform/machine_internal.h"
 #include "platform/memory.h"
-#include "platform/ratio.h"
+#include "platform/ratio_internal.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 #!/bin/sh
 # The program's folders talk to the machine only through platform/: no SDL,
 # no operating-system header may appear in them, nor the platform's headers
-# for hosts (boot, run, observers, key posting, the clock). Every project
-# header is named from the repository root.
+# for hosts (boot, run, observers, key posting, the clock) or its private
+# ones. Every project header is named from the repository root.
 set -eu
 root=${1:-$(dirname "$0")/..}
 cd "$root"
 bad=$(grep -rnE '#include[[:space:]]*[<"](SDL|unistd|fcntl|sys/|windows|pthread|signal|dirent|dos\.h|conio)' \
   game graphics picture services 2>/dev/null || true)
-hosts=$(grep -rnE '#include[[:space:]]*"platform/(host|clock)\.h"' game graphics picture services 2>/dev/null || true)
+hosts=$(grep -rnE '#include[[:space:]]*"platform/(host|clock|[a-z_]+_internal)\.h"' game graphics picture services 2>/dev/null || true)
 sdl=$(grep -rlE '#include[[:space:]]*[<"]SDL' --include='*.h' --include='*.cpp' . 2>/dev/null | grep -v '^\./host/sdl/' | grep -v '^\./build' || true)
 bare=$(grep -rnE '#include[[:space:]]*"[^/"]+"' --include='*.h' --include='*.cpp' \
   game graphics picture services platform host tools tests bench fuzz 2>/dev/null || true)
 if [ -n "$bad$hosts$sdl$bare" ]; then
   echo "Headers that do not belong:"
   [ -n "$bad" ] && echo "$bad"
-  [ -n "$hosts" ] && echo "For hosts only: $hosts"
+  [ -n "$hosts" ] && echo "For hosts or the platform only: $hosts"
   [ -n "$sdl" ] && echo "SDL outside host/sdl: $sdl"
   [ -n "$bare" ] && echo "Not named from the repository root: $bare"
   exit 1

@@ -1,5 +1,6 @@
 #pragma once
-// Exact conversions between machine time and the devices' clock edges.
+// Exact conversions between machine time and the devices' clock edges, for
+// the device models.
 #include <cstdint>
 
 // x * num / den rounded down (or up) for x >= 0, without overflowing as long
