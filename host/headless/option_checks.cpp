@@ -46,6 +46,11 @@ bool CheckOutput(const Named& output, std::string& error) {
       return false;
     }
     if (!S_ISREG(info.st_mode)) return true;
+    // The rename could replace a file that may not be written; fopen would refuse it.
+    if (::access(output.path.c_str(), W_OK) != 0) {
+      error = Quoted(output.option, output.path) + ": " + std::strerror(errno);
+      return false;
+    }
   }
   fs::path folder = fs::path(output.path).parent_path();
   if (folder.empty()) folder = ".";
