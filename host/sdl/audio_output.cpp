@@ -1,5 +1,6 @@
 #include "host/sdl/audio_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -42,6 +43,10 @@ void AudioOutput::Close() {
   device_ = 0;
 }
 
+void AudioOutput::SetPaused(bool paused) {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioOutput::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {
   if (device_ == 0) return;
   std::lock_guard guard(lock_);
@@ -75,5 +80,6 @@ void AudioOutput::Fill(int16_t* out, size_t count) {
   }
   block_.resize(count);
   renderer.Render(block_);
+  if (muted_.load()) std::fill(block_.begin(), block_.end(), 0.0f);
   SamplesToInt16(block_, std::span<int16_t>(out, count));
 }

@@ -4,6 +4,7 @@
 // machine's clock. Without a device the game plays on silently.
 #include <SDL.h>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -23,6 +24,11 @@ class AudioOutput {
   void Close();
   // From the machine's thread.
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor);
+  // The speaker goes on sounding to no one: the machine is not told.
+  void SetMuted(bool muted) { muted_.store(muted); }
+  // While the machine's clock stands still, so does the device: a tone held
+  // at the pause must not ring on.
+  void SetPaused(bool paused);
 
  private:
   struct SpeakerEvent {
@@ -36,6 +42,7 @@ class AudioOutput {
 
   const HostClock& clock_;
   SDL_AudioDeviceID device_ = 0;
+  std::atomic<bool> muted_{false};
   std::mutex lock_;
   std::vector<SpeakerEvent> pending_;  // under lock_
   // The audio thread's own.

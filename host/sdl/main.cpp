@@ -1,5 +1,5 @@
-// paddle13: the game in a window. The virtual PC runs the program on the real
-// clock in a thread of its own; the main thread owns the window, the input and
+// paddle13: the game in a window. The virtual PC runs the program on a clock
+// that real time paces, in a thread of its own; the main thread owns the window, the input and
 // the audio device, and sleeps between what it has to do. The machine never
 // waits for the window: it leaves each scan-out in a mailbox, which the window
 // looks into on the VGA timeline.
@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +23,16 @@
 #include "host/common/machine_end.h"
 #include "host/common/own_executable.h"
 #include "host/common/scan_mailbox.h"
+#include "host/common/tap_hold.h"
+#include "host/common/trace.h"
+#include "host/headless/key_script.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/host_clock.h"
 #include "host/sdl/host_keys.h"
 #include "host/sdl/keyboard_map.h"
+#include "host/sdl/options.h"
+#include "host/sdl/paced_clock.h"
 #include "host/sdl/timing_log.h"
 #include "host/sdl/wakeup.h"
 #include "host/sdl/window.h"
@@ -46,26 +55,61 @@ HostOptions OptionsFromEnvironment() {
   return options;
 }
 
-// What the machine's thread tells the others.
+constexpr int kUsageError = 2;
+
+// What the machine's thread tells the others, and the trace when one is written.
 class HostObserver final : public MachineObserver {
  public:
-  HostObserver(ScanOutMailbox& mailbox, AudioOutput& audio) : mailbox_(mailbox), audio_(audio) {}
+  HostObserver(ScanOutMailbox& mailbox, AudioOutput& audio, MachineObserver* trace)
+      : mailbox_(mailbox), audio_(audio), trace_(trace) {}
   void OnScanOut(MachineTime t, const ScanOut& scan) override { mailbox_.Put(t, scan); }
   void OnVideoMode(MachineTime, uint8_t mode) override { PostWakeup(WakeCode::kVideoMode, mode); }
-  void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override { audio_.OnSpeaker(t, on, divisor); }
+  void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override {
+    audio_.OnSpeaker(t, on, divisor);
+    if (trace_) trace_->OnSpeaker(t, on, divisor);
+  }
+  void OnConsoleLine(MachineTime t, std::string_view text) override {
+    if (trace_) trace_->OnConsoleLine(t, text);
+  }
+  void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override {
+    if (trace_) trace_->OnVideoMemoryMove(t, offset, count);
+  }
 
  private:
   ScanOutMailbox& mailbox_;
   AudioOutput& audio_;
+  MachineObserver* trace_;
 };
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return !in.bad();
+}
 
 class Host {
  public:
-  explicit Host(const HostOptions& options)
-      : options_(options), timing_(options.timing_log), audio_(clock_), window_(mailbox_, clock_, timing_) {}
+  Host(const HostOptions& options, const SdlOptions& player)
+      : options_(options),
+        player_(player),
+        clock_(machine_clock_),
+        timing_(options.timing_log),
+        audio_(clock_),
+        window_(mailbox_, clock_, timing_),
+        host_keys_(!player.replay_path.empty()) {
+    window_.Configure(player.scale * kMode13hWidth, player.scale * kMode13hWidth * 3 / 4, player.fullscreen);
+  }
 
   int64_t MicrosSinceStart() const { return clock_.MicrosSinceStart(); }
-  void OpenAudio() { audio_.Open(); }
+  // The files of the command line: the script to replay read, the recording
+  // and the trace created. Nothing, or an exit code once it has said why.
+  std::optional<int> OpenFiles();
+  void OpenAudio() {
+    if (player_.sound) audio_.Open();
+  }
   // Runs the machine in its thread and the event loop in this one until the
   // machine has ended; then puts everything away and reports.
   int Run();
@@ -77,6 +121,9 @@ class Host {
   void HandleKey(const SDL_KeyboardEvent& key);
   void Perform(HostAction action);
   void SendKeyBytes();
+  // Hands the key changes that are due to the keyboard.
+  void DeliverKeys();
+  void UpdatePause();
   void RequestEnd(int code);
   // Sleeps until the time (microseconds since main()), an event of the window
   // system, or a wake-up from another thread. Returns false once the machine
@@ -84,7 +131,8 @@ class Host {
   bool SleepUntil(int64_t wake_us);
 
   const HostOptions options_;
-  RealClock machine_clock_;
+  const SdlOptions player_;
+  PacedClock machine_clock_;
   HostClock clock_;
   TimingLog timing_;
   ScanOutMailbox mailbox_;
@@ -92,20 +140,64 @@ class Host {
   Window window_;
   RunResult result_;
   HostKeys host_keys_;
+  TapHold taps_;
+  std::vector<KeyChange> changes_;
   Typematic keys_;
   std::vector<uint8_t> key_bytes_;
   bool end_requested_ = false;
+
+  std::vector<ScriptedByte> replay_;
+  KeyScriptWriter record_;
+  TraceWriter trace_;
+  bool tracing_ = false;
+
+  bool paused_by_player_ = false;
+  bool minimised_ = false;
+  bool unfocused_ = false;
+  bool muted_ = false;
 };
+
+std::optional<int> Host::OpenFiles() {
+  if (!player_.replay_path.empty()) {
+    std::string text;
+    if (!ReadFile(player_.replay_path, text)) {
+      std::fprintf(stderr, "%s: cannot read the key script\n", player_.replay_path.c_str());
+      return kUsageError;
+    }
+    KeyScriptError error;
+    if (!ParseKeyScript(text, replay_, error)) {
+      std::fprintf(stderr, "%s:%d: %s\n", player_.replay_path.c_str(), error.line, error.message.c_str());
+      return kUsageError;
+    }
+  }
+  if (!player_.record_path.empty()) {
+    if (!record_.Open(player_.record_path, "paddle13 --record: play it with paddle13-headless --keys or paddle13 --replay")) {
+      std::fprintf(stderr, "paddle13: %s: cannot create the key script\n", player_.record_path.c_str());
+      return kUsageError;
+    }
+    machine_clock_.SetKeyRecorder([this](MachineTime when, std::span<const uint8_t> bytes) { record_.Add(when, bytes); });
+  }
+  if (!player_.trace_path.empty()) {
+    if (!trace_.Open(player_.trace_path)) {
+      std::fprintf(stderr, "paddle13: %s: cannot create the trace file\n", player_.trace_path.c_str());
+      return kUsageError;
+    }
+    tracing_ = true;
+  }
+  return std::nullopt;
+}
 
 void Host::MachineThread() {
   pthread_setname_np(pthread_self(), "machine");
-  HostObserver observer(mailbox_, audio_);
+  HostObserver observer(mailbox_, audio_, tracing_ ? &trace_ : nullptr);
   MachineConfig config;
   config.clock = &machine_clock_;
-  config.self_path = OwnExecutablePath();
+  config.self_path = player_.self_path.empty() ? OwnExecutablePath() : player_.self_path;
+  config.current_directory = player_.cwd;
   config.observer = &observer;
-  clock_.MarkBoot();
   MachineBoot(config);
+  for (const ScriptedByte& b : replay_) MachineScheduleKeyByte(b.when, b.byte);
+  clock_.MarkBoot();
   PostWakeup(WakeCode::kWake);
   result_ = MachineRun(&ProgramMain);
   PostWakeup(WakeCode::kEnded);
@@ -129,12 +221,18 @@ int Host::Run() {
         handled = true;
       }
     }
+    DeliverKeys();
     keys_.Poll(MicrosSinceStart(), key_bytes_);
     SendKeyBytes();
     if (const int code = EndingSignalExitCode()) RequestEnd(code);
-    if (running) running = SleepUntil(std::min(window_.NextLookUs(), keys_.NextRepeatUs()));
+    const int64_t taps_us = taps_.NextDue() == kNoDeadline ? Window::kNoLook : clock_.MicrosOf(taps_.NextDue());
+    if (running) running = SleepUntil(std::min({window_.NextLookUs(), keys_.NextRepeatUs(), taps_us}));
   }
   machine.join();
+  if (tracing_ && !trace_.Finish(result_)) {
+    std::fprintf(stderr, "paddle13: %s: cannot write the trace file\n", player_.trace_path.c_str());
+  }
+  if (!record_.Finish()) std::fprintf(stderr, "paddle13: %s: cannot write the key script\n", player_.record_path.c_str());
 
   audio_.Close();
   window_.Close();
@@ -155,6 +253,7 @@ bool Host::HandleEvent(const SDL_Event& e) {
         } else if (!window_.Open()) {
           MachineRequestEnd(1);
         }
+        UpdatePause();
         break;
       case WakeCode::kEnded: return false;
       case WakeCode::kWake: break;
@@ -169,8 +268,28 @@ bool Host::HandleEvent(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: RequestEnd(0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Whatever taps still hold their keys let go with the rest.
+          taps_.TakeDue(kNoDeadline - 1, changes_);
+          changes_.clear();
           keys_.ReleaseAll(key_bytes_);
           SendKeyBytes();
+          unfocused_ = true;
+          UpdatePause();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          unfocused_ = false;
+          UpdatePause();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          minimised_ = true;
+          UpdatePause();
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+          minimised_ = false;
+          UpdatePause();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: window_.OnSizeChanged(); break;
         case SDL_WINDOWEVENT_EXPOSED: window_.OnExposed(); break;
@@ -193,21 +312,55 @@ void Host::HandleKey(const SDL_KeyboardEvent& key) {
     Perform(verdict.action);
     if (!verdict.to_machine) return;
     timing_.Add("key %lld %d down", static_cast<long long>(now_us), scancode);
-    keys_.Press(scancode, now_us, key_bytes_);
+    taps_.Press(static_cast<uint32_t>(scancode), clock_.MachineNow());
   } else {
     if (!host_keys_.Up(scancode).to_machine) return;
     timing_.Add("key %lld %d up", static_cast<long long>(now_us), scancode);
-    keys_.Release(scancode, key_bytes_);
+    taps_.Release(static_cast<uint32_t>(scancode), clock_.MachineNow());
   }
+  DeliverKeys();
+}
+
+void Host::DeliverKeys() {
+  taps_.TakeDue(clock_.MachineNow(), changes_);
+  for (const KeyChange& change : changes_) {
+    const int scancode = static_cast<int>(change.key);
+    if (change.down) {
+      keys_.Press(scancode, MicrosSinceStart(), key_bytes_);
+    } else {
+      keys_.Release(scancode, key_bytes_);
+    }
+  }
+  changes_.clear();
   SendKeyBytes();
+}
+
+void Host::UpdatePause() {
+  const bool paused = paused_by_player_ || minimised_ || (unfocused_ && player_.pause_on_focus_loss);
+  if (paused != machine_clock_.Paused()) {
+    if (paused) {
+      machine_clock_.Pause();
+    } else {
+      machine_clock_.Resume();
+    }
+    audio_.SetPaused(paused);
+  }
+  window_.SetTitle(WindowTitle(paused, muted_));
 }
 
 void Host::Perform(HostAction action) {
   switch (action) {
     case HostAction::Fullscreen: window_.ToggleFullscreen(); break;
     case HostAction::Pause:
+      paused_by_player_ = !paused_by_player_;
+      UpdatePause();
+      break;
     case HostAction::Mute:
-    case HostAction::End:
+      muted_ = !muted_;
+      audio_.SetMuted(muted_);
+      UpdatePause();
+      break;
+    case HostAction::End: RequestEnd(0); break;
     case HostAction::None: break;
   }
 }
@@ -270,9 +423,12 @@ bool StartSdl() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  SdlOptions player;
+  if (const std::optional<int> end = ParseSdlOptions(argc, argv, player, std::cout, std::cerr)) return *end;
   WatchEndingSignals([] { PostWakeup(WakeCode::kWake); });
-  Host host(OptionsFromEnvironment());
+  Host host(OptionsFromEnvironment(), player);
+  if (const std::optional<int> end = host.OpenFiles()) return *end;
   if (!StartSdl()) return 1;
   host.OpenAudio();
   return host.Run();

@@ -15,6 +15,11 @@ constexpr MachineTime kLead = kMs;
 // a run whose key byte was scheduled there from the start.
 constexpr MachineTime kBusStride = 2 * kPicosecondsPerMicrosecond;
 
+// Posts closer together than this keep at least their distance in machine
+// time (a tap's hold among them), though the machine's lead may have put the
+// earlier one a millisecond or two late.
+constexpr MachineTime kKeptGap = 100 * kMs;
+
 MachineTime CeilMs(MachineTime t) { return (t + kMs - 1) / kMs * kMs; }
 
 }  // namespace
@@ -29,6 +34,7 @@ void PacedClock::Start() {
   posted_ = false;
   now_ = 0;
   last_key_time_ = 0;
+  last_posted_ = -kKeptGap;
 }
 
 MachineTime PacedClock::PacedNowLocked(Steady::time_point at) const {
@@ -75,7 +81,10 @@ bool PacedClock::Paused() {
 }
 
 MachineTime PacedClock::PostTime(const Post& post) const {
-  return std::max({CeilMs(post.paced), CeilMs(now_), last_key_time_});
+  const MachineTime posted = CeilMs(post.paced);
+  const MachineTime gap = posted - last_posted_;
+  const MachineTime kept = gap < kKeptGap ? last_key_time_ + gap : 0;
+  return std::max({posted, CeilMs(now_), last_key_time_, kept});
 }
 
 MachineTime PacedClock::AdvanceTo(MachineTime t) {
@@ -152,6 +161,7 @@ void PacedClock::TakePosted(PostedInput& into) {
   for (const Post& post : posts) {
     const MachineTime when = PostTime(post);
     last_key_time_ = when;
+    last_posted_ = CeilMs(post.paced);
     for (uint8_t b : post.bytes) MachineScheduleKeyByte(when, b);
     if (recorder_) recorder_(when, post.bytes);
   }

@@ -59,7 +59,8 @@ class PacedClock final : public MachineClock {
   const double speed_;
   KeyRecorder recorder_;
   MachineTime now_ = 0;                 // machine thread only
-  MachineTime last_key_time_ = 0;       // machine thread only
+  MachineTime last_key_time_ = 0;       // machine thread only: when the last post's bytes left
+  MachineTime last_posted_ = 0;         // and the whole millisecond it was posted in
 
   std::mutex mutex_;
   std::condition_variable wakeup_;

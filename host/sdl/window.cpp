@@ -35,15 +35,31 @@ long long Micros(int64_t us) { return static_cast<long long>(us); }
 
 }  // namespace
 
+void Window::Configure(int width, int height, bool fullscreen) {
+  width_ = width;
+  height_ = height;
+  fullscreen_ = fullscreen;
+}
+
+void Window::SetTitle(const char* title) {
+  title_ = title;
+  if (window_) SDL_SetWindowTitle(window_, title);
+}
+
 bool Window::Open() {
   if (window_) return true;
-  window_ = SDL_CreateWindow("Paddle13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWindowWidth,
-                             kDefaultWindowHeight, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow(title_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
+                             SDL_WINDOW_RESIZABLE);
   if (!window_) {
     std::fprintf(stderr, "paddle13: cannot open the window: %s\n", SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kMode13hWidth + 2 * kCaptureBorder, kMode13hHeight + 2 * kCaptureBorder);
+  if (fullscreen_) {
+    fullscreen_ = false;
+    SetFullscreen(true);
+  }
+  SDL_SetWindowMinimumSize(window_, std::min(width_, kMode13hWidth + 2 * kCaptureBorder),
+                           std::min(height_, kMode13hHeight + 2 * kCaptureBorder));
   event_fd_ = WindowEventDescriptor(window_);
   surface_ = nullptr;
   if (EnsureSurface()) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
@@ -67,9 +83,31 @@ void Window::Close() {
 
 void Window::ToggleFullscreen() {
   if (!window_) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SetFullscreen(!fullscreen_);
   OnSizeChanged();
+}
+
+void Window::SetFullscreen(bool full) {
+  if (full && !fullscreen_) {
+    SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+    SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+  }
+  fullscreen_ = full;
+  if (WindowManagerRunning(window_)) {
+    SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  // Without a window manager a fullscreen request goes unheeded while SDL
+  // takes the window to be the display's size, and coming back nothing puts
+  // the old size back: the window covers the display itself, and returns.
+  SDL_Rect bounds{};
+  if (full && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0) {
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  } else if (!full) {
+    SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+  }
 }
 
 void Window::OnSizeChanged() {

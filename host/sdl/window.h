@@ -27,6 +27,8 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
+  // The inside of the window when it opens, and whether it opens fullscreen.
+  void Configure(int width, int height, bool fullscreen);
   // Opens the window, black until the first scan-out; false (said on stderr)
   // when it cannot be opened. Once the machine has booted.
   bool Open();
@@ -36,6 +38,8 @@ class Window {
   int EventDescriptor() const { return event_fd_; }
 
   void ToggleFullscreen();
+  // Kept for the next window too, when the program leaves graphics mode and comes back.
+  void SetTitle(const char* title);
   void OnSizeChanged();
   void OnExposed();
 
@@ -45,6 +49,7 @@ class Window {
   int64_t NextLookUs() const;
 
  private:
+  void SetFullscreen(bool full);
   bool EnsureSurface();
   SDL_Surface* DrawTarget() const { return staging_ ? staging_ : surface_; }
   void MapScreenPalette();
@@ -56,6 +61,16 @@ class Window {
   ScanOutMailbox& mailbox_;
   const HostClock& clock_;
   TimingLog& timing_;
+
+  int width_ = kDefaultWindowWidth;
+  int height_ = kDefaultWindowHeight;
+  bool fullscreen_ = false;
+  const char* title_ = "Paddle13";
+  // Where the window was before it went fullscreen, to come back to.
+  int windowed_x_ = 0;
+  int windowed_y_ = 0;
+  int windowed_w_ = 0;
+  int windowed_h_ = 0;
 
   SDL_Window* window_ = nullptr;
   int event_fd_ = -1;

@@ -6,3 +6,7 @@
 // The file descriptor of the window's display connection, or -1 when the
 // video driver offers none (the host then waits through SDL).
 int WindowEventDescriptor(SDL_Window* window);
+
+// Whether a window manager looks after the window's display (always taken to
+// be so off X11). Without one, nothing acts on a request to go fullscreen.
+bool WindowManagerRunning(SDL_Window* window);
