@@ -9,12 +9,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,15 +79,6 @@ class HostObserver final : public MachineObserver {
   AudioOutput& audio_;
   MachineObserver* trace_;
 };
-
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  text = content.str();
-  return !in.bad();
-}
 
 class Host {
  public:
@@ -159,14 +149,15 @@ class Host {
 
 std::optional<int> Host::OpenFiles() {
   if (!player_.replay_path.empty()) {
-    std::string text;
-    if (!ReadFile(player_.replay_path, text)) {
-      std::fprintf(stderr, "%s: cannot read the key script\n", player_.replay_path.c_str());
+    std::string text, error;
+    if (!ReadKeyScriptFile(player_.replay_path, text, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
       return kUsageError;
     }
-    KeyScriptError error;
-    if (!ParseKeyScript(text, replay_, error)) {
-      std::fprintf(stderr, "%s:%d: %s\n", player_.replay_path.c_str(), error.line, error.message.c_str());
+    KeyScriptError script_error;
+    if (!ParseKeyScript(text, replay_, script_error)) {
+      std::fprintf(stderr, "%s:%" PRIu64 ": %s\n", player_.replay_path.c_str(), script_error.line,
+                   script_error.message.c_str());
       return kUsageError;
     }
   }
@@ -178,8 +169,9 @@ std::optional<int> Host::OpenFiles() {
     machine_clock_.SetKeyRecorder([this](MachineTime when, std::span<const uint8_t> bytes) { record_.Add(when, bytes); });
   }
   if (!player_.trace_path.empty()) {
-    if (!trace_.Open(player_.trace_path)) {
-      std::fprintf(stderr, "paddle13: %s: cannot create the trace file\n", player_.trace_path.c_str());
+    std::string error;
+    if (!trace_.Open(player_.trace_path, error)) {
+      std::fprintf(stderr, "paddle13: %s\n", error.c_str());
       return kUsageError;
     }
     tracing_ = true;
@@ -229,9 +221,7 @@ int Host::Run() {
     if (running) running = SleepUntil(std::min({window_.NextLookUs(), keys_.NextRepeatUs(), taps_us}));
   }
   machine.join();
-  if (tracing_ && !trace_.Finish(result_)) {
-    std::fprintf(stderr, "paddle13: %s: cannot write the trace file\n", player_.trace_path.c_str());
-  }
+  if (std::string error; tracing_ && !trace_.Finish(result_, error)) std::fprintf(stderr, "paddle13: %s\n", error.c_str());
   if (!record_.Finish()) std::fprintf(stderr, "paddle13: %s: cannot write the key script\n", player_.record_path.c_str());
 
   audio_.Close();
