@@ -1,6 +1,9 @@
 #include "host/headless/options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
+#include <functional>
 #include <string_view>
 
 #include "host/common/keys.h"
@@ -46,66 +49,79 @@ const char* HeadlessUsage() {
 }
 
 bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help" || option == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (option == "--check-invariants") {
-      options.check_invariants = true;
-      continue;
-    }
-    if (i + 1 >= argc) {
-      error = option.starts_with("--") ? std::string(option) + " needs a value" : "unexpected '" + std::string(option) + "'";
-      return false;
-    }
-    const std::string_view value = argv[++i];
-    const auto bad = [&](std::string_view what) {
-      error = std::string(option) + ": '" + std::string(value) + "' is not " + std::string(what);
-      return false;
-    };
-    if (option == "--keys") {
-      options.keys_path = value;
-    } else if (option == "--hold") {
-      if (!KeyCodesByName(value)) return bad("a key name");
-      options.holds.emplace_back(value);
-    } else if (option == "--until") {
-      if (!ParseMilliseconds(value, options.until)) return bad("a time in milliseconds");
-    } else if (option == "--trace") {
-      options.trace_path = value;
-    } else if (option == "--png") {
-      const size_t colon = value.find(':');
-      PngRequest request;
-      if (colon == std::string_view::npos || colon + 1 == value.size() ||
-          !ParseMilliseconds(value.substr(0, colon), request.when)) {
-        return bad("MS:FILE");
-      }
-      request.path = value.substr(colon + 1);
-      options.pngs.push_back(std::move(request));
-    } else if (option == "--aspect") {
-      if (value != "4:3") return bad("4:3");
-      options.window_shape = true;
-    } else if (option == "--gif") {
-      options.gif_path = value;
-    } else if (option == "--wav") {
-      options.wav_path = value;
-    } else if (option == "--self") {
-      options.self_path = value;
-    } else if (option == "--cwd") {
-      options.cwd = value;
-    } else if (option == "--memory-report") {
-      if (!ParseMilliseconds(value, options.memory_report) || options.memory_report == 0) {
-        return bad("a time in milliseconds above 0");
-      }
-    } else if (option == "--heap") {
-      uint32_t bytes = 0;
-      if (!ParseBytes(value, bytes)) return bad("a number of bytes");
-      options.heap_bytes = bytes;
-    } else {
-      error = "unknown option '" + std::string(option) + "'";
-      return false;
-    }
+  CLI::App app("", "paddle13-headless");
+  // The usage above is the help; CLI11's own would say less.
+  app.set_help_flag();
+  app.allow_extras();
+  HeadlessOptions parsed;
+  // A value's check, whose message CLI11 puts behind the option's name.
+  const auto is = [](std::function<bool(const std::string&)> test, std::string what) {
+    return CLI::Validator(
+        [test, what](std::string& value) { return test(value) ? std::string() : "'" + value + "' is not " + what; },
+        "");
+  };
+  MachineTime time = 0;
+  uint32_t bytes = 0;
+  std::vector<std::string> holds, pngs;
+  std::string until, memory_report, heap, aspect;
+  const auto png = [&](const std::string& v) {
+    const size_t colon = v.find(':');
+    return colon != std::string::npos && colon + 1 < v.size() &&
+           ParseMilliseconds(std::string_view(v).substr(0, colon), time);
+  };
+  app.add_flag("-h,--help", parsed.help);
+  app.add_flag("--check-invariants", parsed.check_invariants);
+  app.add_option("--keys", parsed.keys_path);
+  app.add_option("--hold", holds)
+      ->check(is([](const std::string& v) { return KeyCodesByName(v).has_value(); }, "a key name"));
+  app.add_option("--until", until)
+      ->check(is([&](const std::string& v) { return ParseMilliseconds(v, time); }, "a time in milliseconds"));
+  app.add_option("--trace", parsed.trace_path);
+  app.add_option("--png", pngs)->check(is(png, "MS:FILE"));
+  app.add_option("--aspect", aspect)->check(is([](const std::string& v) { return v == "4:3"; }, "4:3"));
+  app.add_option("--gif", parsed.gif_path);
+  app.add_option("--wav", parsed.wav_path);
+  app.add_option("--self", parsed.self_path);
+  app.add_option("--cwd", parsed.cwd);
+  app.add_option("--memory-report", memory_report)
+      ->check(is([&](const std::string& v) { return ParseMilliseconds(v, time) && time > 0; },
+                 "a time in milliseconds above 0"));
+  app.add_option("--heap", heap)
+      ->check(is([&](const std::string& v) { return ParseBytes(v, bytes); }, "a number of bytes"));
+  // Given twice, an option's last value counts; --hold and --png gather theirs.
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_type_size() != 0) option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
+  app.get_option("--hold")->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.get_option("--png")->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // CLI11 says "--until: 1 required TEXT missing".
+    const std::string what = e.what();
+    error = what.substr(0, what.find(':')) + " needs a value";
+    return false;
+  } catch (const CLI::ParseError& e) {
+    error = e.what();
+    return false;
+  }
+  if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
+    error = extra.front().starts_with("-") ? "unknown option '" + extra.front() + "'"
+                                           : "unexpected '" + extra.front() + "'";
+    return false;
+  }
+  parsed.holds = std::move(holds);
+  if (!until.empty()) ParseMilliseconds(until, parsed.until);
+  for (const std::string& request : pngs) {
+    const size_t colon = request.find(':');
+    PngRequest shot;
+    ParseMilliseconds(std::string_view(request).substr(0, colon), shot.when);
+    shot.path = request.substr(colon + 1);
+    parsed.pngs.push_back(std::move(shot));
+  }
+  parsed.window_shape = !aspect.empty();
+  if (!memory_report.empty()) ParseMilliseconds(memory_report, parsed.memory_report);
+  if (!heap.empty() && ParseBytes(heap, bytes)) parsed.heap_bytes = bytes;
+  options = std::move(parsed);
   return true;
 }
