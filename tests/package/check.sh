@@ -44,20 +44,13 @@ mkdir "$work/empty"
 cmp -s "$work/own.png" "$work/game.png" || fail "the installed paddle13 does not show the carried picture"
 ! cmp -s "$work/own.png" "$work/none.png" || fail "the picture is missing from the installed programs"
 
-# paddle13 answers --help and --version without a display. Until its command
-# line is in, --help does not exit 0 (it tries to open a window) and this
-# part waits.
-status=0
+# paddle13 answers --help and --version without a display.
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-  timeout 20 "$bin/paddle13" --help > "$work/game-help" 2>&1 || status=$?
-if [ "$status" -eq 0 ]; then
-  grep -q -- "--version" "$work/game-help" || fail "paddle13 --help does not name --version"
-  version=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$bin/paddle13" --version) ||
-    fail "paddle13 --version failed"
-  grep -q "$(dpkg-deb -f "$deb" Version)" <<< "$version" || fail "paddle13 --version says '$version'"
-else
-  echo "paddle13 --help exits $status: its command line is not in yet, not checked"
-fi
+  timeout 20 "$bin/paddle13" --help > "$work/game-help" 2>&1 || fail "paddle13 --help failed: $(cat "$work/game-help")"
+grep -q -- "--version" "$work/game-help" || fail "paddle13 --help does not name --version"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$bin/paddle13" --version) ||
+  fail "paddle13 --version failed"
+grep -q "$(dpkg-deb -f "$deb" Version)" <<< "$version" || fail "paddle13 --version says '$version'"
 
 # And it plays from there: under a bare X server it keeps its window open until
 # it is stopped.
