@@ -53,6 +53,9 @@ class PageObserver : public MachineObserver {
     if (offset == 0 && count == kMode13hFrameBytes) program_drew_ = true;
     if (trace_) trace_->OnVideoMemoryMove(t, offset, count);
   }
+  void OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) override {
+    if (trace_) trace_->OnUnmodelledPortWrite(t, port, value);
+  }
 
   void Reset(TraceWriter* trace) {
     program_drew_ = false;
