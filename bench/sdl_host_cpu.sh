@@ -28,7 +28,11 @@ ticks=$(getconf CLK_TCK)
 xvfb=$(ps -eo pid=,args= | awk -v d="$DISPLAY" '$2 ~ /Xvfb$/ && $3 == d { print $1 }' | head -1)
 
 cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-threads() { for t in /proc/$1/task/*; do echo "$(cat "$t/comm") $(awk '{ print $14 + $15 }' "$t/stat")"; done; }
+threads() {  # per thread: name, CPU ticks, voluntary context switches (its wake-ups)
+  for t in /proc/$1/task/*; do
+    echo "$(cat "$t/comm") $(awk '{ print $14 + $15 }' "$t/stat") $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status")"
+  done
+}
 now() { date +%s.%N; }
 share() {  # cpu ticks before, after, wall before, after -> percent of one core
   python3 -c "import sys; a,b,c,d = map(float, sys.argv[1:]); print(f'{(b - a) / $ticks / (d - c) * 100:.2f}')" "$@"
@@ -53,11 +57,27 @@ while python3 -c "import sys, time; sys.exit(time.time() >= $end)"; do
 done
 p1=$(cpu "$pid"); x1=$(cpu "$xvfb"); t1=$(now)
 threads "$pid" >"$work/threads1"
+# Paused (Alt+Pause): the machine's clock stands still, the audio device is closed.
+pause_s=$(( seconds / 3 > 5 ? seconds / 3 : 5 ))
+xdotool key alt+Pause
+sleep 1
+threads "$pid" >"$work/threads2"
+q0=$(cpu "$pid"); y0=$(cpu "$xvfb"); u0=$(now)
+sleep "$pause_s"
+q1=$(cpu "$pid"); y1=$(cpu "$xvfb"); u1=$(now)
+threads "$pid" >"$work/threads3"
+xdotool key alt+Pause
+sleep 0.5
 xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
 wait "$pid"
 echo "paddle13 over $(python3 -c "print(f'{$t1 - $t0:.1f}')") s of play: paddle13 $(share "$p0" "$p1" "$t0" "$t1")% of a core, Xvfb $(share "$x0" "$x1" "$t0" "$t1")%"
-paste "$work/threads0" "$work/threads1" | while read -r name a _ b; do
-  echo "  thread $name: $(share "$a" "$b" "$t0" "$t1")%"
+per_second() { python3 -c "import sys; a,b,c,d = map(float, sys.argv[1:]); print(f'{(b - a) / (d - c):.0f}')" "$@"; }
+join -j1 <(sort "$work/threads0") <(sort "$work/threads1") | while read -r name a wa b wb; do
+  echo "  thread $name: $(share "$a" "$b" "$t0" "$t1")%, $(per_second "$wa" "$wb" "$t0" "$t1") wake-ups a second"
+done
+echo "paused (Alt+Pause) for $pause_s s: paddle13 $(share "$q0" "$q1" "$u0" "$u1")% of a core, Xvfb $(share "$y0" "$y1" "$u0" "$u1")%; goal <= 0.2%"
+join -j1 <(sort "$work/threads2") <(sort "$work/threads3") | while read -r name a wa b wb; do
+  echo "  thread $name: $(per_second "$wa" "$wb" "$u0" "$u1") wake-ups a second"
 done
 
 for mode in $modes; do

@@ -21,6 +21,14 @@ void AudioOutput::Open() {
     std::fprintf(stderr, "paddle13: no audio (%s); playing without sound\n", SDL_GetError());
     return;
   }
+  if (!OpenDevice()) {
+    std::fprintf(stderr, "paddle13: no audio device (%s); playing without sound\n", SDL_GetError());
+    return;
+  }
+  playing_.store(true);
+}
+
+bool AudioOutput::OpenDevice() {
   SDL_AudioSpec want{};
   want.freq = kSpeakerSampleRate;
   want.format = AUDIO_S16SYS;
@@ -30,25 +38,33 @@ void AudioOutput::Open() {
   want.userdata = this;
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) {
-    std::fprintf(stderr, "paddle13: no audio device (%s); playing without sound\n", SDL_GetError());
-    return;
-  }
+  if (device_ == 0) return false;
   SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
 void AudioOutput::Close() {
+  playing_.store(false);
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   device_ = 0;
 }
 
 void AudioOutput::SetPaused(bool paused) {
-  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  if (!playing_.load()) return;
+  // A paused SDL device still wakes for every buffer of silence: closed, it
+  // costs nothing while the game stands still.
+  if (paused && device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  } else if (!paused && device_ == 0 && !OpenDevice()) {
+    std::fprintf(stderr, "paddle13: the audio device did not come back (%s); playing without sound\n", SDL_GetError());
+    playing_.store(false);
+  }
 }
 
 void AudioOutput::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {
-  if (device_ == 0) return;
+  if (!playing_.load()) return;
   std::lock_guard guard(lock_);
   pending_.push_back({t, on, divisor});
 }

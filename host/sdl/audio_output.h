@@ -37,11 +37,13 @@ class AudioOutput {
     uint32_t divisor;
   };
 
+  bool OpenDevice();
   static void Callback(void* self, Uint8* stream, int length);
   void Fill(int16_t* out, size_t count);
 
   const HostClock& clock_;
-  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioDeviceID device_ = 0;      // the window's thread's own
+  std::atomic<bool> playing_{false};  // sound wanted and a device there (but while paused)
   std::atomic<bool> muted_{false};
   std::mutex lock_;
   std::vector<SpeakerEvent> pending_;  // under lock_

@@ -300,7 +300,7 @@ void Host::HandleKey(const SDL_KeyboardEvent& key) {
   if (key.type == SDL_KEYDOWN) {
     const KeyVerdict verdict = host_keys_.Down(scancode, key.keysym.mod);
     Perform(verdict.action);
-    if (!verdict.to_machine) return;
+    if (!verdict.to_machine || machine_clock_.Paused()) return;
     timing_.Add("key %lld %d down", static_cast<long long>(now_us), scancode);
     taps_.Press(static_cast<uint32_t>(scancode), clock_.MachineNow());
   } else {
@@ -329,6 +329,12 @@ void Host::UpdatePause() {
   const bool paused = paused_by_player_ || minimised_ || (unfocused_ && player_.pause_on_focus_loss);
   if (paused != machine_clock_.Paused()) {
     if (paused) {
+      // The keys come up as the game stops; until it goes on, the keyboard
+      // only works the window.
+      taps_.TakeDue(kNoDeadline - 1, changes_);
+      changes_.clear();
+      keys_.ReleaseAll(key_bytes_);
+      SendKeyBytes();
       machine_clock_.Pause();
     } else {
       machine_clock_.Resume();

@@ -88,6 +88,24 @@ MachineTime PacedClock::PostTime(const Post& post) const {
 }
 
 MachineTime PacedClock::AdvanceTo(MachineTime t) {
+  // A wait that real time has not reached yet is answered short, so that the
+  // machine takes the scan-outs nothing can change first before it sleeps; an
+  // instruction's bus time is never cut short.
+  return Advance(t, /*may_stop_short=*/t - now_ > kBusStride);
+}
+
+void PacedClock::SleepUntil(MachineTime t) {
+  // Back before its time only for a post, which Advance stops for.
+  if (posted_.load()) return;
+  if (t != kNoDeadline) {
+    Advance(t, /*may_stop_short=*/false);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  wakeup_.wait(lock, [this] { return posted_.load(); });
+}
+
+MachineTime PacedClock::Advance(MachineTime t, bool may_stop_short) {
   if (t <= now_) return now_;
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -102,23 +120,13 @@ MachineTime PacedClock::AdvanceTo(MachineTime t) {
       now_ = std::max(now_, target);
       return now_;
     }
+    if (may_stop_short && target == t) return now_;
     if (paused_) {
       wakeup_.wait(lock);
     } else {
       wakeup_.wait_until(lock, WhenReachedLocked(target - kLead));
     }
   }
-}
-
-void PacedClock::SleepUntil(MachineTime t) {
-  // Back before its time only for a post, which AdvanceTo stops for.
-  if (posted_.load()) return;
-  if (t != kNoDeadline) {
-    AdvanceTo(t);
-    return;
-  }
-  std::unique_lock lock(mutex_);
-  wakeup_.wait(lock, [this] { return posted_.load(); });
 }
 
 void PacedClock::PostKeyBytes(std::span<const uint8_t> bytes) {

@@ -51,6 +51,9 @@ class PacedClock final : public MachineClock {
     std::vector<uint8_t> bytes;
   };
 
+  // Moves machine time to t once real time is there, sleeping until then, or
+  // answers at once without moving when it may stop short.
+  MachineTime Advance(MachineTime t, bool may_stop_short);
   MachineTime PacedNowLocked(Steady::time_point at) const;
   Steady::time_point WhenReachedLocked(MachineTime t) const;
   // The time the oldest post's bytes leave at.
