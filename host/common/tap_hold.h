@@ -1,8 +1,10 @@
 #pragma once
-// Taps the program can see: the program reads held keys on its 100 Hz tick, so
-// a key let go within a tick of its press could come and go unseen. A release
-// reaches the machine no sooner than two ticks after its press; longer presses
-// pass unchanged. Hosts name keys by their own numbers (scancodes, key codes).
+// Taps the program can see: the tick reads the arrows every 10 ms, but the game
+// loop looks at Esc only between frames, and a frame's wait for the retrace
+// (up to 14.3 ms) followed by its 10 ms tone leaves it blind for up to about
+// 24.3 ms. A release therefore reaches the machine no sooner than three ticks
+// after its press; longer presses pass unchanged. Hosts name keys by their
+// own numbers (scancodes, key codes).
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -18,7 +20,7 @@ struct KeyChange {
 
 class TapHold {
  public:
-  static constexpr MachineTime kMinimumHold = 20 * kPicosecondsPerMillisecond;
+  static constexpr MachineTime kMinimumHold = 30 * kPicosecondsPerMillisecond;
 
   // The host saw the key go down, or come up, at machine time t. Times must
   // not decrease.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/common/own_executable.h"
+#include "host/common/tap_hold.h"
 #include "tests/e2e/tool.h"
 
 namespace {
@@ -119,6 +120,23 @@ TEST(EndRoutes, EveryRouteLeavesTheMachineAsTheProgramFoundIt) {
       ASSERT_FALSE(frames.empty());
       EXPECT_EQ(frames.back().Str("mode"), route.last_frame_mode);
     }
+  }
+}
+
+// The shortest press an interactive host lets through must reach the game
+// loop's look at Esc wherever it falls between two of those looks, which a
+// frame's retrace wait and its tone keep about 24 ms apart.
+TEST(EndRoutes, TheShortestTapOfEscEndsPlayWhereverItFalls) {
+  const double hold_ms = static_cast<double>(TapHold::kMinimumHold) / kPicosecondsPerMillisecond;
+  const std::string dir = ScratchDir("shortest_esc_tap");
+  for (double offset = 0; offset < 30; offset += 0.5) {
+    const double down = 4000 + offset;
+    WriteText(dir + "/keys", "1500 tap Space\n" + Ms(down) + " down Esc\n" + Ms(down + hold_ms) + " up Esc\n");
+    const ToolRun run = RunTool({"--keys", dir + "/keys", "--until", "6000", "--trace", dir + "/trace"}, dir);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<TraceEvent> events = ReadTrace(dir + "/trace");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().Str("ended_by"), "program") << "Esc down at " << down << " ms";
   }
 }
 

@@ -46,25 +46,25 @@ std::vector<Seen> Play(const std::vector<Input>& input) {
   return seen;
 }
 
-TEST(TapHold, ReleasesReachTheMachineTwoTicksAfterTheirPressAtTheEarliest) {
+TEST(TapHold, ReleasesReachTheMachineThreeTicksAfterTheirPressAtTheEarliest) {
   const Case cases[] = {
-      {"a tap within a tick is held to 20 ms", {{kLeft, true, 100}, {kLeft, false, 103}},
-       {{kLeft, true, 100}, {kLeft, false, 120}}},
+      {"a tap within a tick is held to 30 ms", {{kLeft, true, 100}, {kLeft, false, 103}},
+       {{kLeft, true, 100}, {kLeft, false, 130}}},
       {"a press and release at once", {{kLeft, true, 100}, {kLeft, false, 100}},
-       {{kLeft, true, 100}, {kLeft, false, 120}}},
-      {"exactly two ticks passes unchanged", {{kLeft, true, 100}, {kLeft, false, 120}},
-       {{kLeft, true, 100}, {kLeft, false, 120}}},
+       {{kLeft, true, 100}, {kLeft, false, 130}}},
+      {"exactly three ticks passes unchanged", {{kLeft, true, 100}, {kLeft, false, 130}},
+       {{kLeft, true, 100}, {kLeft, false, 130}}},
       {"a long press passes unchanged", {{kLeft, true, 100}, {kLeft, false, 900}},
        {{kLeft, true, 100}, {kLeft, false, 900}}},
       {"a second tap waits behind the first one's release",
        {{kLeft, true, 100}, {kLeft, false, 102}, {kLeft, true, 104}, {kLeft, false, 106}},
-       {{kLeft, true, 100}, {kLeft, false, 120}, {kLeft, true, 120}, {kLeft, false, 140}}},
+       {{kLeft, true, 100}, {kLeft, false, 130}, {kLeft, true, 130}, {kLeft, false, 160}}},
       {"a repeated press keeps the first press's time",
        {{kLeft, true, 100}, {kLeft, true, 110}, {kLeft, false, 115}},
-       {{kLeft, true, 100}, {kLeft, true, 110}, {kLeft, false, 120}}},
+       {{kLeft, true, 100}, {kLeft, true, 110}, {kLeft, false, 130}}},
       {"another key is not held back by a tap",
        {{kLeft, true, 100}, {kLeft, false, 101}, {kRight, true, 105}, {kRight, false, 200}},
-       {{kLeft, true, 100}, {kRight, true, 105}, {kLeft, false, 120}, {kRight, false, 200}}},
+       {{kLeft, true, 100}, {kRight, true, 105}, {kLeft, false, 130}, {kRight, false, 200}}},
       {"a release of a key never seen down goes at once", {{kRight, false, 50}}, {{kRight, false, 50}}},
   };
   for (const Case& c : cases) {
@@ -81,11 +81,11 @@ TEST(TapHold, TakesOnlyWhatIsDueAndTellsWhenTheRestIs) {
   hold.TakeDue(105 * kMs, out);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(out[0].down);
-  EXPECT_EQ(hold.NextDue(), 120 * kMs);
+  EXPECT_EQ(hold.NextDue(), 130 * kMs);
 
-  hold.TakeDue(119 * kMs, out);
+  hold.TakeDue(129 * kMs, out);
   EXPECT_EQ(out.size(), 1u);
-  hold.TakeDue(120 * kMs, out);
+  hold.TakeDue(130 * kMs, out);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_FALSE(out[1].down);
   EXPECT_EQ(hold.NextDue(), kNoDeadline);
