@@ -123,6 +123,15 @@ sleep 0.5
 shot resumed
 cmp -s "$work/paused-b.rgb" "$work/resumed.rgb" && fail "pause: the picture stands still after resuming"
 echo "ok pause: the picture stood still for 0.7 s under '$paused_title' and moves again"
+# A window taken off the screen (minimised, or unmapped as here without a
+# window manager) pauses, and back on the screen goes on.
+xdotool windowunmap "$window"
+wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13 - paused (Alt+Pause)' ]" ||
+  fail "hidden: the title is '$(title)'"
+xdotool windowmap "$window"
+wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13' ]" || fail "shown again: the title is '$(title)'"
+xdotool windowfocus "$window" || true
+echo "ok hidden: the game paused while its window was off the screen"
 xdotool key alt+m
 wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13 - muted (Alt+M)' ]" || fail "mute: the title is '$(title)'"
 muted_at=$(stat -c %s "$work/pause.raw")
