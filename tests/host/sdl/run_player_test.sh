@@ -2,8 +2,9 @@
 # What a player has of paddle13 beyond the game: its command line without a
 # display; a tap as short as xdotool's reaching the game; a recording that
 # paddle13-headless and --replay play back to the same trace; Alt+Pause
-# stopping the machine; Alt+M silencing it; fullscreen and back on a server
-# without a window manager; --nosound and --scale 2.
+# stopping the machine, and a window off the screen too; Alt+M silencing it;
+# fullscreen and back on a server without a window manager; --nosound,
+# --scale 2 and --pause-on-focus-loss.
 #   run_player_test.sh PADDLE13 PADDLE13_HEADLESS WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
 set -euo pipefail
@@ -180,16 +181,23 @@ checks close "$window"
 finish full 0 host
 echo "ok fullscreen: picture ${fullscreen[2]}x${fullscreen[3]} on the screen, ${before[2]}x${before[3]} in the window before and after, with F11 and Alt+Enter"
 
-# 4. --nosound opens no audio device; --scale 2 makes a 640 x 480 window.
-start nosound --nosound --scale 2
+# 4. --nosound opens no audio device; --scale 2 makes a 640 x 480 window;
+# --pause-on-focus-loss pauses while the keyboard is elsewhere.
+start nosound --nosound --scale 2 --pause-on-focus-loss
 sleep 1
 [ -e "$work/nosound.raw" ] && fail "--nosound: an audio device was opened"
 geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
 [ "$geometry" = "640x480" ] || fail "--scale 2: the window is $geometry"
 read -r -a small < <(picture_of nosound)
+xdotool windowfocus "$(checks root)"
+wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13 - paused (Alt+Pause)' ]" ||
+  fail "--pause-on-focus-loss: without the keyboard the title is '$(title)'"
+xdotool windowfocus "$window"
+wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13' ]" ||
+  fail "--pause-on-focus-loss: with the keyboard back the title is '$(title)'"
 checks close "$window"
 finish nosound 0 host
 [ -s "$work/nosound.err" ] && fail "--nosound: stderr says $(cat "$work/nosound.err")"
-echo "ok --nosound --scale 2: no audio device, a 640x480 window, picture ${small[2]}x${small[3]}"
+echo "ok --nosound --scale 2 --pause-on-focus-loss: no audio device, a 640x480 window, picture ${small[2]}x${small[3]}, paused while the keyboard was elsewhere"
 
 echo "all SDL player checks passed"

@@ -7,6 +7,7 @@ that has no window manager.
   sdl_checks.py paddle SHOT.rgb WIDTH HEIGHT     -> the paddle's column (picture pixels)
   sdl_checks.py tone AUDIO.raw                   -> "duration_ms hz" of the first tone
   sdl_checks.py close WINDOW_ID                  -> sends WM_DELETE_WINDOW
+  sdl_checks.py root                             -> the root window's id
 Exits 1 with a message on stderr when what it looks for is not there.
 """
 import ctypes
@@ -170,8 +171,22 @@ def cmd_close(args):
     xlib.XCloseDisplay(display)
 
 
+def cmd_root(_args):
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        fail("cannot open the X display")
+    print(xlib.XDefaultRootWindow(display))
+    xlib.XCloseDisplay(display)
+
+
 if __name__ == "__main__":
-    commands = {"picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close}
+    commands = {"picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "root": cmd_root}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         fail(__doc__)
     commands[sys.argv[1]](sys.argv[2:])
