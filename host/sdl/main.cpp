@@ -56,27 +56,37 @@ HostOptions OptionsFromEnvironment() {
 
 constexpr int kUsageError = 2;
 
-// What the machine's thread tells the others, and the trace when one is written.
+// What the machine's thread tells the others, and everything to the trace
+// when one is written, as the headless player hands it.
 class HostObserver final : public MachineObserver {
  public:
   HostObserver(ScanOutMailbox& mailbox, AudioOutput& audio, MachineObserver* trace)
-      : mailbox_(mailbox), audio_(audio), trace_(trace) {}
-  void OnScanOut(MachineTime t, const ScanOut& scan) override { mailbox_.Put(t, scan); }
-  void OnVideoMode(MachineTime, uint8_t mode) override { PostWakeup(WakeCode::kVideoMode, mode); }
+      : mailbox_(mailbox), audio_(audio), trace_(trace ? trace : &nobody_) {}
+  void OnScanOut(MachineTime t, const ScanOut& scan) override {
+    mailbox_.Put(t, scan);
+    trace_->OnScanOut(t, scan);
+  }
+  void OnVideoMode(MachineTime t, uint8_t mode) override {
+    PostWakeup(WakeCode::kVideoMode, mode);
+    trace_->OnVideoMode(t, mode);
+  }
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override {
     audio_.OnSpeaker(t, on, divisor);
-    if (trace_) trace_->OnSpeaker(t, on, divisor);
+    trace_->OnSpeaker(t, on, divisor);
   }
-  void OnConsoleLine(MachineTime t, std::string_view text) override {
-    if (trace_) trace_->OnConsoleLine(t, text);
-  }
+  void OnConsoleLine(MachineTime t, std::string_view text) override { trace_->OnConsoleLine(t, text); }
   void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override {
-    if (trace_) trace_->OnVideoMemoryMove(t, offset, count);
+    trace_->OnVideoMemoryMove(t, offset, count);
+  }
+  void OnInterrupt(MachineTime t, int irq) override { trace_->OnInterrupt(t, irq); }
+  void OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) override {
+    trace_->OnUnmodelledPortWrite(t, port, value);
   }
 
  private:
   ScanOutMailbox& mailbox_;
   AudioOutput& audio_;
+  MachineObserver nobody_;
   MachineObserver* trace_;
 };
 
