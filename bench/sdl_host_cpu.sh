@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The interactive host's cost and latency under Xvfb at the default 960 x 720:
 # CPU of paddle13 and of the X server over a stretch of play (the ball moving,
-# the paddle following the arrows), then the same for the bare SDL2 program
-# that re-presents its whole window 70 times a second; the key-to-photon
+# the paddle following the arrows) and paused, then DOSBox on the same screen
+# work, then the same for the bare SDL2 program that re-presents its whole
+# window 70 times a second; the key-to-photon
 # latency and the time to the first attract frame from paddle13's timing log.
 #   bench/sdl_host_cpu.sh PADDLE13 SDL_FULL_PRESENT [seconds] [modes...]
 # modes: the sdl_full_present modes to measure (default: surface default renderer).
@@ -79,6 +80,47 @@ echo "paused (Alt+Pause) for $pause_s s: paddle13 $(share "$q0" "$q1" "$u0" "$u1
 join -j1 <(sort "$work/threads2") <(sort "$work/threads3") | while read -r name a wa b wb; do
   echo "  thread $name: $(per_second "$wa" "$wb" "$u0" "$u1") wake-ups a second"
 done
+
+# DOSBox on the same screen work, when it and nasm are installed (Debian:
+# dosbox nasm): a DOS program of our own that copies a whole mode 13h frame
+# at every retrace, in a 960 x 720 window.
+here=$(cd "$(dirname "$0")" && pwd)
+if command -v dosbox >/dev/null && command -v nasm >/dev/null; then
+  mkdir -p "$work/dos"
+  nasm -f bin -o "$work/dos/FULLCOPY.COM" "$here/dos_full_copy.asm"
+  cat >"$work/dos/bench.conf" <<CONF
+[sdl]
+fullscreen=false
+output=surface
+[render]
+frameskip=0
+aspect=true
+scaler=normal3x
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+mount c $work/dos
+c:
+FULLCOPY.COM
+exit
+CONF
+  SDL_AUDIODRIVER=dummy dosbox -conf "$work/dos/bench.conf" -noconsole >"$work/dos/out" 2>&1 &
+  dos=$!
+  sleep 3
+  geometry=$(xdotool getwindowgeometry "$(xdotool search --class dosbox | head -1)" | awk '/Geometry/ { print $2 }')
+  d0=$(cpu "$dos"); z0=$(cpu "$xvfb"); v0=$(now)
+  sleep "$seconds"
+  d1=$(cpu "$dos"); z1=$(cpu "$xvfb"); v1=$(now)
+  kill "$dos"; wait "$dos" 2>/dev/null || true
+  dos_share=$(share "$d0" "$d1" "$v0" "$v1"); dos_x=$(share "$z0" "$z1" "$v0" "$v1")
+  ours=$(python3 -c "print($(share "$p0" "$p1" "$t0" "$t1") + $(share "$x0" "$x1" "$t0" "$t1"))")
+  echo "DOSBox 0.74 on the same screen work ($geometry, surface, normal3x with aspect): $dos_share% of a core, Xvfb $dos_x%;" \
+       "paddle13 with Xvfb is $(python3 -c "print(f'{$ours / ($dos_share + $dos_x):.2f}')") of it; goal <= 0.25"
+else
+  echo "DOSBox comparison skipped: dosbox or nasm is missing (Debian: dosbox nasm)"
+fi
 
 for mode in $modes; do
   "$full_present" $((seconds + 2)) "$mode" &
