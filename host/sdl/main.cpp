@@ -9,9 +9,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -173,7 +175,8 @@ std::optional<int> Host::OpenFiles() {
   }
   if (!player_.record_path.empty()) {
     if (!record_.Open(player_.record_path, "paddle13 --record: play it with paddle13-headless --keys or paddle13 --replay")) {
-      std::fprintf(stderr, "paddle13: %s: cannot create the key script\n", player_.record_path.c_str());
+      std::fprintf(stderr, "paddle13: %s: cannot create the key script: %s\n", player_.record_path.c_str(),
+                   std::strerror(errno));
       return kUsageError;
     }
     machine_clock_.SetKeyRecorder([this](MachineTime when, std::span<const uint8_t> bytes) { record_.Add(when, bytes); });
