@@ -6,28 +6,34 @@
 
 namespace {
 
+void AddKeyBytes(PostedInput& into, std::span<const uint8_t> bytes) {
+  into.key_bytes.insert(into.key_bytes.end(), bytes.begin(), bytes.end());
+}
+
+// The first end posted counts.
+void AddEnd(PostedInput& into, int exit_code) {
+  if (into.end) return;
+  into.end = true;
+  into.end_code = exit_code;
+}
+
+// Moves what from holds onto what into holds.
 void Append(PostedInput& into, PostedInput& from) {
-  into.key_bytes.insert(into.key_bytes.end(), from.key_bytes.begin(), from.key_bytes.end());
+  AddKeyBytes(into, from.key_bytes);
   from.key_bytes.clear();
-  if (from.end && !into.end) {
-    into.end = true;
-    into.end_code = from.end_code;
-  }
+  if (from.end) AddEnd(into, from.end_code);
   from.end = false;
 }
 
 }  // namespace
 
 void SameThreadInboxClock::PostKeyBytes(std::span<const uint8_t> bytes) {
-  inbox_.key_bytes.insert(inbox_.key_bytes.end(), bytes.begin(), bytes.end());
+  AddKeyBytes(inbox_, bytes);
   posted_ = true;
 }
 
 void SameThreadInboxClock::PostEnd(int exit_code) {
-  if (!inbox_.end) {
-    inbox_.end = true;
-    inbox_.end_code = exit_code;
-  }
+  AddEnd(inbox_, exit_code);
   posted_ = true;
 }
 
@@ -83,7 +89,7 @@ void RealClock::SleepUntil(MachineTime t) {
 void RealClock::PostKeyBytes(std::span<const uint8_t> bytes) {
   {
     std::lock_guard lock(mutex_);
-    inbox_.key_bytes.insert(inbox_.key_bytes.end(), bytes.begin(), bytes.end());
+    AddKeyBytes(inbox_, bytes);
     posted_ = true;
   }
   wakeup_.notify_all();
@@ -92,10 +98,7 @@ void RealClock::PostKeyBytes(std::span<const uint8_t> bytes) {
 void RealClock::PostEnd(int exit_code) {
   {
     std::lock_guard lock(mutex_);
-    if (!inbox_.end) {
-      inbox_.end = true;
-      inbox_.end_code = exit_code;
-    }
+    AddEnd(inbox_, exit_code);
     posted_ = true;
   }
   wakeup_.notify_all();

@@ -8,7 +8,6 @@
 #include "platform/clock.h"
 #include "platform/firmware.h"
 #include "platform/firmware_internal.h"
-#include "platform/host.h"
 #include "platform/keyboard_controller.h"
 #include "platform/machine_internal.h"
 #include "platform/pic.h"

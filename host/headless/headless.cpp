@@ -1,6 +1,5 @@
 #include "host/headless/headless.h"
 
-#include <cinttypes>
 #include <csignal>
 #include <cstdio>
 
@@ -131,18 +130,9 @@ int HeadlessMain(int argc, const char* const* argv, void (*entry)()) {
     return kHeadlessUsageError;
   }
   std::vector<ScriptedByte> key_bytes;
-  if (!options.keys_path.empty()) {
-    std::string text;
-    if (!ReadKeyScriptFile(options.keys_path, text, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return kHeadlessUsageError;
-    }
-    KeyScriptError script_error;
-    if (!ParseKeyScript(text, key_bytes, script_error)) {
-      std::fprintf(stderr, "%s:%" PRIu64 ": %s\n", options.keys_path.c_str(), script_error.line,
-                   script_error.message.c_str());
-      return kHeadlessUsageError;
-    }
+  if (!options.keys_path.empty() && !LoadKeyScript(options.keys_path, key_bytes, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kHeadlessUsageError;
   }
   HeadlessOutcome outcome = RunHeadless(options, key_bytes, entry);
   if (outcome.started && (std::fflush(stdout) != 0 || std::ferror(stdout))) {

@@ -160,6 +160,15 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptedByte>& bytes, Key
   return true;
 }
 
+bool LoadKeyScript(const std::string& path, std::vector<ScriptedByte>& bytes, std::string& error) {
+  std::string text;
+  if (!ReadKeyScriptFile(path, text, error)) return false;
+  KeyScriptError script_error;
+  if (ParseKeyScript(text, bytes, script_error)) return true;
+  error = path + ":" + std::to_string(script_error.line) + ": " + script_error.message;
+  return false;
+}
+
 namespace {
 
 // Every key's make and release as the words of a script line.

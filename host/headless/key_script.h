@@ -38,6 +38,9 @@ bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& 
 // Parses a script into bytes in time order (bytes of one time in script
 // order); false with the first bad line's error.
 bool ParseKeyScript(std::string_view text, std::vector<ScriptedByte>& bytes, KeyScriptError& error);
+// Reads and parses a key script file; false with one line in error, "PATH:
+// cause" or "PATH:LINE: what is wrong there".
+bool LoadKeyScript(const std::string& path, std::vector<ScriptedByte>& bytes, std::string& error);
 // A time in milliseconds ("1500", "12.25") as machine time; false when it is
 // not a non-negative decimal number of at most nine fractional digits.
 bool ParseMilliseconds(std::string_view text, MachineTime& time);

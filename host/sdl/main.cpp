@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +124,8 @@ class Host {
   void SendKeyBytes();
   // Hands the key changes that are due to the keyboard.
   void DeliverKeys();
+  // Every held key comes up, taps still held back among them.
+  void ReleaseAllKeys();
   void UpdatePause();
   void RequestEnd(int code);
   // Sleeps until the time (microseconds since main()), an event of the window
@@ -160,18 +161,9 @@ class Host {
 };
 
 std::optional<int> Host::OpenFiles() {
-  if (!player_.replay_path.empty()) {
-    std::string text, error;
-    if (!ReadKeyScriptFile(player_.replay_path, text, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return kUsageError;
-    }
-    KeyScriptError script_error;
-    if (!ParseKeyScript(text, replay_, script_error)) {
-      std::fprintf(stderr, "%s:%" PRIu64 ": %s\n", player_.replay_path.c_str(), script_error.line,
-                   script_error.message.c_str());
-      return kUsageError;
-    }
+  if (std::string error; !player_.replay_path.empty() && !LoadKeyScript(player_.replay_path, replay_, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kUsageError;
   }
   if (!player_.record_path.empty()) {
     if (!record_.Open(player_.record_path, "paddle13 --record: play it with paddle13-headless --keys or paddle13 --replay")) {
@@ -271,11 +263,7 @@ bool Host::HandleEvent(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: RequestEnd(0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          // Whatever taps still hold their keys let go with the rest.
-          taps_.TakeDue(kNoDeadline - 1, changes_);
-          changes_.clear();
-          keys_.ReleaseAll(key_bytes_);
-          SendKeyBytes();
+          ReleaseAllKeys();
           unfocused_ = true;
           UpdatePause();
           break;
@@ -338,16 +326,20 @@ void Host::DeliverKeys() {
   SendKeyBytes();
 }
 
+void Host::ReleaseAllKeys() {
+  taps_.TakeDue(kNoDeadline - 1, changes_);
+  changes_.clear();
+  keys_.ReleaseAll(key_bytes_);
+  SendKeyBytes();
+}
+
 void Host::UpdatePause() {
   const bool paused = paused_by_player_ || minimised_ || (unfocused_ && player_.pause_on_focus_loss);
   if (paused != machine_clock_.Paused()) {
     if (paused) {
       // The keys come up as the game stops; until it goes on, the keyboard
       // only works the window.
-      taps_.TakeDue(kNoDeadline - 1, changes_);
-      changes_.clear();
-      keys_.ReleaseAll(key_bytes_);
-      SendKeyBytes();
+      ReleaseAllKeys();
       machine_clock_.Pause();
     } else {
       machine_clock_.Resume();

@@ -155,14 +155,9 @@ EMSCRIPTEN_KEEPALIVE int web_run(int virtual_clock, const char* keys_path) {
   g_shown_valid = false;
 
   std::vector<ScriptedByte> key_bytes;
-  if (virtual_clock && keys_path && *keys_path) {
-    std::string text;
-    KeyScriptError error;
-    if (!ReadFile(keys_path, text) || !ParseKeyScript(text, key_bytes, error)) {
-      std::fprintf(stderr, "%s:%llu: %s\n", keys_path, static_cast<unsigned long long>(error.line),
-                   error.message.c_str());
-      return 2;
-    }
+  if (std::string error; virtual_clock && keys_path && *keys_path && !LoadKeyScript(keys_path, key_bytes, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
   }
 
   MachineConfig config;
