@@ -1,5 +1,35 @@
-# What the SDL window tests share: screenshots, waits, starting paddle13 and
-# checking how it ended. Needs $paddle13, $work, $here, $screen_w, $screen_h.
+# What the SDL window tests share: the tools they need, the X server they run
+# under, screenshots, waits, starting paddle13 and checking how it ended.
+# Needs $paddle13, $work, $here, $screen_w, $screen_h.
+
+# need_tools WHAT PACKAGES TOOL...: exit 77 (skipped) when a tool is missing.
+need_tools() {
+  local what=$1 packages=$2 missing="" tool
+  shift 2
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+  done
+  if [ -n "$missing" ]; then
+    echo "SKIPPED: $what needs$missing (Debian: $packages)"
+    exit 77
+  fi
+  # SDL's and the X libraries' own allocations kept to the end of the process.
+  export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+}
+
+# Runs this script again with the same arguments under its own X server.
+exec_under_xvfb() {
+  export PADDLE13_SDL_TEST_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+}
+
+# Inside that server: SDL on X with audio to a file, and the screen's size.
+use_xvfb() {
+  export SDL_VIDEODRIVER=x11
+  export SDL_AUDIODRIVER=disk
+  screen_w=1280
+  screen_h=1024
+}
 
 checks() { python3 "$here/sdl_checks.py" "$@"; }
 

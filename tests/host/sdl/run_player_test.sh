@@ -14,16 +14,8 @@ headless=$2
 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-missing=""
-for tool in xvfb-run xdotool import convert python3; do
-  command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  echo "SKIPPED: the SDL player test needs$missing (Debian: xvfb xauth xdotool imagemagick python3)"
-  exit 77
-fi
-
-export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+. "$here/lib.sh"
+need_tools "the SDL player test" "xvfb xauth xdotool imagemagick python3" xvfb-run xdotool import convert python3
 
 fail() {
   echo "FAIL $*"
@@ -48,15 +40,10 @@ if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
     [ "$(tail -n +2 "$work/bad.err")" = "$(cat "$work/help.out")" ] ||
     fail "--scale 0: exit code $code, stderr: $(cat "$work/bad.err")"
   echo "ok without a display: --help, $version, --scale 0 gives exit code 2 and '$(head -1 "$work/bad.err")'"
-  export PADDLE13_SDL_TEST_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$paddle13" "$headless" "$work"
+  exec_under_xvfb "$@"
 fi
 
-export SDL_VIDEODRIVER=x11
-export SDL_AUDIODRIVER=disk
-screen_w=1280
-screen_h=1024
-. "$here/lib.sh"
+use_xvfb
 
 title() { xdotool getwindowname "$window"; }
 picture_of() { shot "$1" && checks picture "$work/$1.rgb" $screen_w $screen_h; }

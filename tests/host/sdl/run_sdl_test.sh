@@ -11,17 +11,8 @@ paddle13=$1
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-missing=""
-for tool in xvfb-run xdotool import convert python3; do
-  command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  echo "SKIPPED: the SDL window test needs$missing (Debian: xvfb xauth xdotool imagemagick python3)"
-  exit 77
-fi
-
-# SDL's and the X libraries' own allocations kept to the end of the process.
-export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+. "$here/lib.sh"
+need_tools "the SDL window test" "xvfb xauth xdotool imagemagick python3" xvfb-run xdotool import convert python3
 
 if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
   rm -rf "$work"
@@ -35,15 +26,10 @@ if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
     exit 1
   fi
   echo "ok no display: exit code 1, $(cat "$work/nodisplay.err")"
-  export PADDLE13_SDL_TEST_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$paddle13" "$work"
+  exec_under_xvfb "$@"
 fi
 
-export SDL_VIDEODRIVER=x11
-export SDL_AUDIODRIVER=disk
-screen_w=1280
-screen_h=1024
-. "$here/lib.sh"
+use_xvfb
 
 # 1. Play: the picture in 4:3 inside its border, Right moves the paddle, Esc ends.
 start play

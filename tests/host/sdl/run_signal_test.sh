@@ -12,26 +12,16 @@ paddle13=$1
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-missing=""
-for tool in xvfb-run python3; do
-  command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  echo "SKIPPED: the SDL signal test needs$missing (Debian: xvfb xauth python3)"
-  exit 77
-fi
-
-export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+. "$here/lib.sh"
+need_tools "the SDL signal test" "xvfb xauth python3" xvfb-run python3
 
 if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
   rm -rf "$work"
   mkdir -p "$work"
-  export PADDLE13_SDL_TEST_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$paddle13" "$work"
+  exec_under_xvfb "$@"
 fi
 
-export SDL_VIDEODRIVER=x11
-export SDL_AUDIODRIVER=disk
+use_xvfb
 export SDL_DISKAUDIOFILE=/dev/null
 
 restored() { echo "exit_code=$1 ended_by=host video_mode=03 pit_divisor=65536 vector08=firmware vector09=firmware"; }
