@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/dos.h"
-#include "platform/firmware.h"
+#include "platform/firmware/dos.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 #include "tests/support/machine_setup.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/dos.h"
-#include "platform/firmware.h"
+#include "platform/firmware/dos.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
 #include "platform/ports.h"
 #include "tests/support/machine_setup.h"

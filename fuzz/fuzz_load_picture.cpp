@@ -13,7 +13,7 @@
 #include "picture/loader.h"
 #include "picture/palette.h"
 #include "platform/host.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 namespace {
 

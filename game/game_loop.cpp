@@ -4,8 +4,8 @@
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "platform/cpu.h"
-#include "platform/firmware.h"
-#include "platform/runtime.h"
+#include "platform/firmware/firmware.h"
+#include "platform/runtime/runtime.h"
 #include "services/keyboard.h"
 #include "services/timer.h"
 

@@ -1,6 +1,6 @@
 #include "game/game_state.h"
 
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "services/keyboard.h"
 
 GameStateRecord GameState;

@@ -3,7 +3,7 @@
 // 100 Hz tick that advances it.
 #include <cstdint>
 
-#include "platform/text_string.h"
+#include "platform/runtime/text_string.h"
 
 // The play field as the tick keeps it, and as the drawing relies on it. The
 // paddle's left end stays even, from 0 to kPaddleMaxX, its top row is

@@ -7,10 +7,10 @@
 #include "picture/loader.h"
 #include "picture/palette.h"
 #include "platform/cpu.h"
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 #include "platform/memory.h"
-#include "platform/runtime.h"
-#include "platform/vga.h"
+#include "platform/runtime/runtime.h"
+#include "platform/chips/vga.h"
 #include "services/keyboard.h"
 #include "services/timer.h"
 

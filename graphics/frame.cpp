@@ -6,8 +6,8 @@
 #include "game/game_state.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
-#include "platform/runtime.h"
-#include "platform/vga.h"
+#include "platform/runtime/runtime.h"
+#include "platform/chips/vga.h"
 
 FrameBuffer* BackgroundBuffer = nullptr;
 FrameBuffer* BackBuffer = nullptr;

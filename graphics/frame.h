@@ -3,7 +3,7 @@
 // a finished frame in step with the vertical retrace.
 #include <cstdint>
 
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 // One screen of mode 13h, laid out as video memory is.
 struct FrameBuffer {

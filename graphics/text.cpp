@@ -5,7 +5,7 @@
 #include "game/game_state.h"
 #include "graphics/frame.h"
 #include "platform/cpu.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 const uint8_t* Font8x8 = nullptr;
 

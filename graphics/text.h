@@ -2,7 +2,7 @@
 // Bitmap text with the firmware's 8x8 font, and the score line.
 #include <cstdint>
 
-#include "platform/text_string.h"
+#include "platform/runtime/text_string.h"
 
 // The firmware's 8x8 character table, taken at start-up.
 extern const uint8_t* Font8x8;

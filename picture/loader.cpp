@@ -6,7 +6,7 @@
 #include "picture/executable_image.h"
 #include "picture/palette.h"
 #include "platform/memory.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 // Null stands for the screen: video memory belongs to the machine, which
 // exists only once it has been booted.

@@ -3,8 +3,8 @@
 // PictureTarget and merges its colours into the WorkingPalette.
 #include <cstdint>
 
-#include "platform/runtime.h"
-#include "platform/text_string.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/text_string.h"
 
 // One colour-table entry as the file stores it.
 struct PictureColour {

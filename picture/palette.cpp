@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 PaletteEntry WorkingPalette[kPaletteEntries];
 

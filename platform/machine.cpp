@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/firmware.h"
-#include "platform/firmware_internal.h"
-#include "platform/keyboard_controller.h"
+#include "platform/firmware/firmware.h"
+#include "platform/firmware/firmware_internal.h"
+#include "platform/chips/keyboard_controller.h"
 #include "platform/machine_internal.h"
-#include "platform/pic.h"
-#include "platform/pit.h"
+#include "platform/chips/pic.h"
+#include "platform/chips/pit.h"
 #include "platform/ports_internal.h"
-#include "platform/runtime.h"
-#include "platform/runtime_internal.h"
-#include "platform/speaker.h"
-#include "platform/vga.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/runtime_internal.h"
+#include "platform/chips/speaker.h"
+#include "platform/chips/vga.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "platform/keyboard_controller.h"
+#include "platform/chips/keyboard_controller.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
-#include "platform/pic.h"
-#include "platform/pit.h"
+#include "platform/chips/pic.h"
+#include "platform/chips/pit.h"
 #include "platform/ports_internal.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 namespace {
 

@@ -69,7 +69,7 @@ echo "   goal: 10 ms within 0.1 ms"
 
 echo "== The interactive host under Xvfb at 960 x 720"
 if command -v xvfb-run >/dev/null && [ -x "$b/host/sdl/paddle13" ]; then
-  bench/sdl_host_cpu.sh "$b/host/sdl/paddle13" "$b/host/sdl/sdl_full_present" "$seconds" | tee "$work/sdl.txt"
+  bench/sdl_host_cpu.sh "$b/host/sdl/paddle13" "$b/bench/sdl_full_present" "$seconds" | tee "$work/sdl.txt"
 else
   echo "skipped: xvfb-run or the SDL host is missing"
 fi

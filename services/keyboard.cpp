@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/dos.h"
-#include "platform/firmware.h"
-#include "platform/keyboard_controller.h"
+#include "platform/firmware/dos.h"
+#include "platform/firmware/firmware.h"
+#include "platform/chips/keyboard_controller.h"
 #include "platform/memory.h"
-#include "platform/pic.h"
+#include "platform/chips/pic.h"
 #include "platform/ports.h"
 
 uint8_t KeyTable[kKeyTableEntries];

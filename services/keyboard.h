@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/cpu.h"
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 inline constexpr int kKeyTableEntries = 129;
 inline constexpr uint8_t kScanEsc = 0x01;

@@ -1,10 +1,10 @@
 #include "services/timer.h"
 
-#include "platform/dos.h"
-#include "platform/pic.h"
-#include "platform/pit.h"
+#include "platform/firmware/dos.h"
+#include "platform/chips/pic.h"
+#include "platform/chips/pit.h"
 #include "platform/ports.h"
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 TickProcedure TickCallback = nullptr;
 InterruptHandler SavedTimerVector = nullptr;

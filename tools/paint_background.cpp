@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/png_writer.h"
-#include "platform/vga.h"
+#include "formats/png_writer.h"
+#include "platform/chips/vga.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "picture/executable_image.h"
-#include "tools/picture_check.h"
+#include "picture/picture_check.h"
 
 namespace {
 

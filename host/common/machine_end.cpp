@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/firmware.h"
-#include "platform/pit.h"
-#include "platform/vga.h"
+#include "platform/firmware/firmware.h"
+#include "platform/chips/pit.h"
+#include "platform/chips/vga.h"
 
 const char* EndedByName(EndedBy ended_by) {
   switch (ended_by) {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <numbers>
 
-#include "platform/pit.h"
+#include "platform/chips/pit.h"
 
 namespace {
 constexpr int kPhases = 256;

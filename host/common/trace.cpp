@@ -11,11 +11,11 @@
 
 #include "game/game_state.h"
 #include "host/common/machine_end.h"
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/pit.h"
-#include "platform/vga.h"
+#include "platform/chips/pit.h"
+#include "platform/chips/vga.h"
 
 namespace {
 

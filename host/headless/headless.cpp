@@ -10,7 +10,7 @@
 #include "host/headless/screen_recorder.h"
 #include "host/common/trace.h"
 #include "host/headless/wav_recorder.h"
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 
 namespace {
 

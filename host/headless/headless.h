@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/key_script.h"
+#include "host/common/key_script.h"
 #include "host/headless/options.h"
 #include "platform/host.h"
 

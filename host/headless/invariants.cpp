@@ -5,8 +5,8 @@
 
 #include "game/game_state.h"
 #include "host/common/trace.h"
-#include "platform/dos.h"
-#include "platform/firmware.h"
+#include "platform/firmware/dos.h"
+#include "platform/firmware/firmware.h"
 #include "platform/memory.h"
 #include "services/timer.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/common/keys.h"
-#include "host/headless/key_script.h"
+#include "host/common/key_script.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "host/common/png_writer.h"
+#include "formats/png_writer.h"
 #include "host/common/output_file.h"
 #include "host/common/trace.h"
-#include "platform/firmware.h"
-#include "platform/vga.h"
+#include "platform/firmware/firmware.h"
+#include "platform/chips/vga.h"
 
 ScreenRecorder::ScreenRecorder()
     : shown_(std::make_unique<ShownScreen>()), indices_(kCapturePixels), palette_(kDacBytes) {}

@@ -25,7 +25,7 @@
 #include "host/common/scan_mailbox.h"
 #include "host/common/tap_hold.h"
 #include "host/common/trace.h"
-#include "host/headless/key_script.h"
+#include "host/common/key_script.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/host_clock.h"
@@ -37,7 +37,7 @@
 #include "host/sdl/wakeup.h"
 #include "host/sdl/window.h"
 #include "platform/clock.h"
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
 
 namespace {

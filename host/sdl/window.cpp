@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/sdl/window_events.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include "host/common/speaker_audio.h"
 #include "host/common/tap_hold.h"
 #include "host/common/trace.h"
-#include "host/headless/key_script.h"
+#include "host/common/key_script.h"
 #include "host/headless/options.h"
 #include "host/web/page_clock.h"
 #include "platform/host.h"
-#include "platform/vga.h"
-#include "tools/picture_check.h"
+#include "platform/chips/vga.h"
+#include "picture/picture_check.h"
 
 namespace {
 

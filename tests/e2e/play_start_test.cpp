@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/common/screen_capture.h"
-#include "platform/font8x8.h"
+#include "platform/firmware/font8x8.h"
 #include "tests/e2e/tool.h"
 #include "tests/host/png_reader.h"
 

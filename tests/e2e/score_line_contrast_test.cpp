@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/common/screen_capture.h"
-#include "platform/font8x8.h"
+#include "platform/firmware/font8x8.h"
 #include "tests/e2e/tool.h"
 #include "tests/host/png_reader.h"
 

@@ -5,7 +5,7 @@
 
 #include "game/game_state.h"
 #include "platform/host.h"
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "services/keyboard.h"
 #include "tests/support/program_state.h"
 

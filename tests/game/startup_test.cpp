@@ -8,7 +8,7 @@
 
 #include "graphics/frame.h"
 #include "graphics/text.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 #include "tests/support/program_state.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "graphics/frame.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 inline void ExpectFrameEquals(const FrameBuffer& actual, const FrameBuffer& expected, const std::string& what) {
   int wrong = 0;

@@ -5,11 +5,11 @@
 
 #include "game/game_state.h"
 #include "graphics/frame.h"
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 #include "tests/graphics/expect_frame.h"
 #include "tests/support/program_state.h"

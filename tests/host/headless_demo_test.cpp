@@ -10,13 +10,13 @@
 
 #include "host/common/screen_capture.h"
 #include "host/headless/headless.h"
-#include "platform/dos.h"
-#include "platform/firmware.h"
+#include "platform/firmware/dos.h"
+#include "platform/firmware/firmware.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "platform/pic.h"
+#include "platform/chips/pic.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 #include "tests/host/png_reader.h"
 #include "tests/support/machine_setup.h"
 

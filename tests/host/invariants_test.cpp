@@ -8,8 +8,8 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/dos.h"
-#include "platform/firmware.h"
+#include "platform/firmware/dos.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
 #include "platform/memory.h"
 #include "services/timer.h"

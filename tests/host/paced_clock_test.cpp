@@ -17,7 +17,7 @@
 
 #include "game/startup.h"
 #include "host/common/keys.h"
-#include "host/headless/key_script.h"
+#include "host/common/key_script.h"
 #include "host/common/trace.h"
 #include "platform/host.h"
 

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/pit.h"
+#include "platform/chips/pit.h"
 
 namespace {
 

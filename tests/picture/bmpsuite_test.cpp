@@ -10,9 +10,9 @@
 
 #include "picture/loader.h"
 #include "picture/palette.h"
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 #include "tests/support/program_state.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "picture/palette.h"
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 #include "tests/picture/bmp_fixture.h"
 #include "tests/support/program_state.h"
 

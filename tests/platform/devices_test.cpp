@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
-#include "platform/keyboard_controller.h"
-#include "platform/pit.h"
+#include "platform/chips/keyboard_controller.h"
+#include "platform/chips/pit.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "platform/dos.h"
-#include "platform/firmware.h"
-#include "platform/font8x8.h"
+#include "platform/firmware/dos.h"
+#include "platform/firmware/firmware.h"
+#include "platform/firmware/font8x8.h"
 #include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 namespace {
 

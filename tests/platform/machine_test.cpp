@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/firmware.h"
+#include "platform/firmware/dos.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
-#include "platform/keyboard_controller.h"
-#include "platform/pic.h"
-#include "platform/pit.h"
+#include "platform/chips/keyboard_controller.h"
+#include "platform/chips/pic.h"
+#include "platform/chips/pit.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 #include "tests/support/machine_setup.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "platform/host.h"
 #include "platform/ports.h"
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

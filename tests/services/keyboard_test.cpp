@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/firmware.h"
-#include "platform/keyboard_controller.h"
+#include "platform/firmware/dos.h"
+#include "platform/firmware/firmware.h"
+#include "platform/chips/keyboard_controller.h"
 #include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/pit.h"
-#include "platform/runtime.h"
-#include "platform/vga.h"
+#include "platform/chips/pit.h"
+#include "platform/runtime/runtime.h"
+#include "platform/chips/vga.h"
 #include "services/keyboard.h"
 #include "services/timer.h"
 #include "tests/support/program_state.h"

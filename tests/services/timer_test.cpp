@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/firmware.h"
+#include "platform/firmware/dos.h"
+#include "platform/firmware/firmware.h"
 #include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/pic.h"
-#include "platform/pit.h"
-#include "platform/runtime.h"
+#include "platform/chips/pic.h"
+#include "platform/chips/pit.h"
+#include "platform/runtime/runtime.h"
 #include "services/timer.h"
 #include "tests/support/program_state.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/machine_setup.h"
 
-#include "platform/pit.h"
+#include "platform/chips/pit.h"
 #include "platform/ports.h"
 
 namespace {

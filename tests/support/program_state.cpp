@@ -8,9 +8,9 @@
 #include "graphics/text.h"
 #include "picture/loader.h"
 #include "picture/palette.h"
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 #include "platform/memory.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 #include "services/keyboard.h"
 #include "services/timer.h"
 

@@ -1,6 +1,6 @@
 // The check every front end runs on a player's picture: which files the game
 // draws, and a reason of one line, naming the fault, for each it would not.
-#include "tools/picture_check.h"
+#include "picture/picture_check.h"
 
 #include <gtest/gtest.h>
 

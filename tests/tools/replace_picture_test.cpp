@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "picture/loader.h"
-#include "tools/picture_check.h"
+#include "picture/picture_check.h"
 #include "platform/host.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 #include "tests/picture/bmp_fixture.h"
 #include "tests/support/program_state.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/font8x8.cpp, the firmware's code page 437 8x8 glyph table.
+"""Writes platform/firmware/font8x8.cpp, the firmware's code page 437 8x8 glyph table.
 
 The glyphs come from Px_IBM_BIOS.ttf (Debian package fonts-pc-extra), an
 outline tracing of the IBM PC BIOS 8x8 character set in which every pixel is
@@ -19,7 +19,7 @@ import zlib
 
 DEFAULT_FONT = "/usr/share/fonts/pc/Px_IBM_BIOS.ttf"
 REPO_ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-DEFAULT_OUT = os.path.join(REPO_ROOT, "platform", "font8x8.cpp")
+DEFAULT_OUT = os.path.join(REPO_ROOT, "platform", "firmware", "font8x8.cpp")
 
 CELL = 8
 PIXEL_UNITS = 100
@@ -226,7 +226,7 @@ def write_cpp(table, path, font_name, digest):
         "// Glyphs: Px IBM BIOS from the Ultimate Oldschool PC Font Pack, (c) 2015-2016",
         "// VileR, CC BY-SA 4.0 (https://creativecommons.org/licenses/by-sa/4.0/),",
         "// converted from outlines back to bitmaps; this file is under the same licence.",
-        '#include "platform/font8x8.h"',
+        '#include "platform/firmware/font8x8.h"',
         "",
         "const uint8_t kRomFont8x8[kFont8x8Bytes] = {",
     ]

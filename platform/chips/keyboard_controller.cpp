@@ -1,10 +1,10 @@
-#include "platform/keyboard_controller.h"
+#include "platform/chips/keyboard_controller.h"
 
 #include <algorithm>
 #include <deque>
 
-#include "platform/pic.h"
-#include "platform/speaker.h"
+#include "platform/chips/pic.h"
+#include "platform/chips/speaker.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Glyphs: Px IBM BIOS from the Ultimate Oldschool PC Font Pack, (c) 2015-2016
 // VileR, CC BY-SA 4.0 (https://creativecommons.org/licenses/by-sa/4.0/),
 // converted from outlines back to bitmaps; this file is under the same licence.
-#include "platform/font8x8.h"
+#include "platform/firmware/font8x8.h"
 
 const uint8_t kRomFont8x8[kFont8x8Bytes] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 0x00

@@ -1,11 +1,11 @@
-#include "tools/picture_check.h"
+#include "picture/picture_check.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 namespace {
 

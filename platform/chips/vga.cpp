@@ -1,11 +1,11 @@
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/machine_internal.h"
 #include "platform/memory.h"
-#include "platform/ratio_internal.h"
+#include "platform/chips/ratio_internal.h"
 
 namespace {
 

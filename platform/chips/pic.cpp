@@ -1,4 +1,4 @@
-#include "platform/pic.h"
+#include "platform/chips/pic.h"
 
 namespace {
 

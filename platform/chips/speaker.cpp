@@ -1,8 +1,8 @@
-#include "platform/speaker.h"
+#include "platform/chips/speaker.h"
 
-#include "platform/keyboard_controller.h"
+#include "platform/chips/keyboard_controller.h"
 #include "platform/machine_internal.h"
-#include "platform/pit.h"
+#include "platform/chips/pit.h"
 
 namespace {
 

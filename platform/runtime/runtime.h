@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text_string.h"
+#include "platform/runtime/text_string.h"
 
 // Console: writes a line of text (code page 437) to standard output.
 void WriteLine(std::string_view text);

@@ -1,8 +1,8 @@
-#include "platform/pit.h"
+#include "platform/chips/pit.h"
 
-#include "platform/pic.h"
-#include "platform/ratio_internal.h"
-#include "platform/speaker.h"
+#include "platform/chips/pic.h"
+#include "platform/chips/ratio_internal.h"
+#include "platform/chips/speaker.h"
 
 namespace {
 

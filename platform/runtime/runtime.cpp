@@ -1,4 +1,4 @@
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/keyboard_controller.h"
+#include "platform/chips/keyboard_controller.h"
 #include "platform/machine_internal.h"
 #include "platform/memory.h"
-#include "platform/pit.h"
+#include "platform/chips/pit.h"
 #include "platform/ports.h"
-#include "platform/runtime_internal.h"
+#include "platform/runtime/runtime_internal.h"
 
 ExitProcedure ExitChain = nullptr;
 

@@ -1,15 +1,15 @@
-#include "platform/firmware.h"
+#include "platform/firmware/firmware.h"
 
 #include <cstring>
 
-#include "platform/firmware_internal.h"
-#include "platform/font8x8.h"
+#include "platform/firmware/firmware_internal.h"
+#include "platform/firmware/font8x8.h"
 #include "platform/host.h"
-#include "platform/keyboard_controller.h"
+#include "platform/chips/keyboard_controller.h"
 #include "platform/machine_internal.h"
-#include "platform/pic.h"
+#include "platform/chips/pic.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/chips/vga.h"
 
 namespace {
 

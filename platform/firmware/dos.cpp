@@ -1,4 +1,4 @@
-#include "platform/dos.h"
+#include "platform/firmware/dos.h"
 
 #include "platform/machine.h"
 
