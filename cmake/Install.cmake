@@ -1,15 +1,39 @@
 # Where `cmake --install` and the Debian package put the game: the programs in
-# bin, the desktop entry and its icons where menus look, the manual pages
-# compressed as Debian keeps them, the licence beside them. Only the three
-# programs are installed; the tests, benchmarks, fuzzers and build-time tools
-# are not.
+# games, as Debian keeps its games; the desktop entry and its icons where
+# menus look; the manual pages compressed as Debian keeps them, in section 6
+# with the programs; the copyright file (which holds the licences), the
+# notice and the changelog beside them. Only the three programs are
+# installed; the tests, benchmarks, fuzzers and build-time tools are not.
 include(GNUInstallDirs)
+set(PADDLE13_INSTALL_GAMESDIR games)
 
+# The installed programs are stripped copies: the debug information stays in
+# the build tree, and a program that carries the picture gets it appended
+# again behind its stripped image, since strip drops whatever lies past it.
+find_program(PADDLE13_STRIP NAMES ${CMAKE_STRIP} strip REQUIRED)
+set(stripped_programs)
 foreach(program paddle13 paddle13-picture paddle13-headless)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(NOT TARGET ${program})
+    continue()
   endif()
+  set(stripped ${CMAKE_BINARY_DIR}/stripped/${program})
+  set(append_picture)
+  if(NOT program STREQUAL "paddle13-picture")
+    set(append_picture COMMAND ${CMAKE_COMMAND} -DTARGET_FILE=${stripped} -DTAIL_FILE=${CMAKE_BINARY_DIR}/background.bmp
+                       -P ${PADDLE13_APPEND_FILE_SCRIPT})
+  endif()
+  add_custom_command(OUTPUT ${stripped}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/stripped
+    COMMAND ${PADDLE13_STRIP} --strip-all --remove-section=.comment -o ${stripped} $<TARGET_FILE:${program}>
+    ${append_picture}
+    DEPENDS ${program} ${CMAKE_BINARY_DIR}/background.bmp
+    COMMENT "Stripping ${program} for installing"
+    VERBATIM)
+  list(APPEND stripped_programs ${stripped})
+  install(PROGRAMS ${stripped} DESTINATION ${PADDLE13_INSTALL_GAMESDIR})
 endforeach()
+add_custom_target(stripped_programs ALL DEPENDS ${stripped_programs})
+add_dependencies(stripped_programs background_picture)
 
 install(FILES ${PROJECT_SOURCE_DIR}/dist/paddle13.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size ${PADDLE13_ICON_SIZES})
@@ -38,7 +62,17 @@ foreach(page ${manual_pages})
 endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${compressed_pages})
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICE
+# The changelog compressed as Debian keeps it; -n keeps the bytes the same
+# from build to build.
+set(compressed_changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${compressed_changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND ${PADDLE13_GZIP} -9nc ${PROJECT_SOURCE_DIR}/dist/changelog > ${compressed_changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/dist/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(changelog ALL DEPENDS ${compressed_changelog})
+install(FILES ${PROJECT_SOURCE_DIR}/NOTICE ${PROJECT_SOURCE_DIR}/dist/copyright
+              ${compressed_changelog}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/paddle13)
 
 set(CPACK_GENERATOR DEB)
@@ -60,5 +94,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the programs link and writes Depends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES OFF)  # strip would cut off the picture behind paddle13
+# Already stripped, and a strip here would cut off the picture behind them.
+set(CPACK_STRIP_FILES OFF)
 include(CPack)

@@ -9,7 +9,7 @@ play="build-essential cmake pkg-config
 test="git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-apps sox python3
-  desktop-file-utils groff-base"
+  desktop-file-utils groff-base file lintian"
 web="build-essential cmake libpng-dev emscripten python3"
 case "${1:-test}" in
   play) packages=$play ;;

@@ -525,6 +525,10 @@ std::vector<uint8_t> PaintIcon(const Canvas& c, int size) {
   constexpr int kSamples = 4;
   std::vector<uint8_t> rgb(static_cast<size_t>(size * size * 3));
   const float fsize = static_cast<float>(size);
+  // At the smallest sizes the paddle and the ball keep a few pixels each, or
+  // they would blur into the lake.
+  const float paddle_bottom = 0.8f + std::max(0.08f, 2.5f / fsize);
+  const float ball_radius = std::max(0.075f, 1.6f / fsize);
   for (int j = 0; j < size; ++j) {
     for (int i = 0; i < size; ++i) {
       Rgb sum;
@@ -537,9 +541,9 @@ std::vector<uint8_t> PaintIcon(const Canvas& c, int size) {
       }
       Rgb col = sum * (1.0f / (kSamples * kSamples));
       const float u = (static_cast<float>(i) + 0.5f) / fsize, v = (static_cast<float>(j) + 0.5f) / fsize;
-      const float paddle = SmoothStep(0.0f, 1.5f / fsize, std::min({u - 0.26f, 0.74f - u, v - 0.8f, 0.88f - v}));
-      col = Mix(col, v < 0.83f ? Rgb{228, 60, 48} : Rgb{176, 0, 0}, paddle);
-      const float ball = SmoothStep(0.0f, 1.5f / fsize, 0.075f - std::hypot(u - 0.38f, v - 0.56f));
+      const float paddle = SmoothStep(0.0f, 1.5f / fsize, std::min({u - 0.26f, 0.74f - u, v - 0.8f, paddle_bottom - v}));
+      col = Mix(col, v < paddle_bottom - 0.05f ? Rgb{228, 60, 48} : Rgb{176, 0, 0}, paddle);
+      const float ball = SmoothStep(0.0f, 1.5f / fsize, ball_radius - std::hypot(u - 0.38f, v - 0.56f));
       col = Mix(col, Rgb{244, 244, 236}, ball);
       for (int k = 0; k < 3; ++k) {
         const float channel = k == 0 ? col.r : k == 1 ? col.g : col.b;

@@ -208,6 +208,17 @@ int main(int argc, char** argv) {
   struct stat info;
   if (::stat(target.c_str(), &info) != 0) return Fail(executable, std::strerror(errno));
   if (!S_ISREG(info.st_mode)) return Fail(executable, "not a regular file");
+  // The rewrite renames a new file into the executable's folder, or writes a
+  // file of several names in place: a player who may do neither (an
+  // installed game) needs a copy of their own, which --force cannot give.
+  const std::string folder = target.substr(0, target.find_last_of('/') + 1);
+  const bool not_theirs = info.st_nlink > 1
+                              ? info.st_uid != ::geteuid() && ::access(target.c_str(), W_OK) != 0
+                              : ::access(folder.c_str(), W_OK) != 0;
+  if (not_theirs) {
+    return Fail(executable, "you may not change this file; put the picture behind a copy of your own: cp " +
+                                executable + " ~/paddle13 && " + kTool + " ~/paddle13 " + picture_path);
+  }
   if (!force && ((info.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0)) {
     return Fail(executable, "read-only; give --force to replace its picture all the same");
   }

@@ -24,9 +24,25 @@ done
 
 # Only the game and its two tools are programs of the package.
 programs=$(cd "$root" && find . -type f -perm -u+x | sort | tr '\n' ' ')
-[ "$programs" = "./usr/bin/paddle13 ./usr/bin/paddle13-headless ./usr/bin/paddle13-picture " ] ||
+[ "$programs" = "./usr/games/paddle13 ./usr/games/paddle13-headless ./usr/games/paddle13-picture " ] ||
   fail "unexpected programs: $programs"
-bin=$root/usr/bin
+bin=$root/usr/games
+
+# Small enough to fetch anywhere: the programs are stripped, the debug
+# information stays in the build tree.
+size=$(wc -c < "$deb")
+[ "$size" -le 1048576 ] || fail "the package is $size bytes, over 1 MB"
+for program in "$bin"/*; do
+  file "$program" | grep -q ", stripped" || fail "$program is not stripped: $(file "$program")"
+done
+
+# Debian's own checks find no error (warnings are reported, not fatal).
+if command -v lintian > /dev/null; then
+  lintian --fail-on error "$deb" > "$work/lintian" 2>&1 || { cat "$work/lintian" >&2; fail "lintian found errors"; }
+  grep -E '^[WE]:' "$work/lintian" || true
+else
+  echo "no lintian: the package's policy is not checked"
+fi
 
 "$bin/paddle13-headless" --help > "$work/help" || fail "paddle13-headless --help failed"
 grep -q -- "--keys" "$work/help" || fail "paddle13-headless --help names no --keys"
@@ -67,7 +83,7 @@ desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$bin/$exec_name" ] || fail "the desktop entry starts '$exec_name', which the package does not hold"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
-for size in 48 128 256; do
+for size in 16 24 32 48 64 128 256; do
   png=$root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png
   [ -f "$png" ] || fail "no $size x $size icon $icon"
   # The PNG header's width and height, big-endian at bytes 16 and 20.
@@ -75,10 +91,14 @@ for size in 48 128 256; do
     fail "icon $png is not $size x $size"
 done
 
-for page in man1/paddle13-headless.1 man1/paddle13-picture.1 man6/paddle13.6; do
+for page in man6/paddle13-headless.6 man6/paddle13-picture.6 man6/paddle13.6; do
   gz=$root/usr/share/man/$page.gz
   [ -f "$gz" ] || fail "no manual page $page"
   warnings=$(zcat "$gz" | groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
+for doc in copyright changelog.gz NOTICE; do
+  [ -f "$root/usr/share/doc/paddle13/$doc" ] || fail "no /usr/share/doc/paddle13/$doc"
+done
+
 echo "package $(basename "$deb") checked: $(wc -c < "$deb") bytes; Depends: $depends"

@@ -337,4 +337,24 @@ TEST_F(ReplacePictureTest, OwnerGroupAndModeAreKeptAndSetIdBitsNeverMoveToAnothe
   }
 }
 
+// An installed game is not its player's to rewrite: the tool says to copy it,
+// rather than offering --force, which could not help.
+TEST_F(ReplacePictureTest, AGameItsUserMayNotChangeAsksForACopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the tool as another user";
+  constexpr uid_t kNobody = 65534;
+  const fs::path picture = dir_ / "picture.bmp";
+  WriteFile(picture, Picture8(4, 4));
+  ::chmod(picture.c_str(), 0644);
+  ::chmod(dir_.path().c_str(), 0755);
+  ::chmod(game_.c_str(), 0755);
+  const ToolRun run = RunTool({game_.string(), picture.string()}, kNobody);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(Lines(run.output), 1u) << run.output;
+  EXPECT_NE(run.output.find("you may not change this file; put the picture behind a copy of your own: cp "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("--force"), std::string::npos) << run.output;
+  EXPECT_TRUE(ReadFile(game_) == original_);
+}
+
 }  // namespace
