@@ -2,9 +2,31 @@
 
 #include <cstdio>
 
-#include "platform/firmware/firmware.h"
 #include "platform/chips/pit.h"
 #include "platform/chips/vga.h"
+#include "platform/firmware/firmware.h"
+#include "platform/memory.h"
+
+namespace {
+
+// The keystrokes waiting in the firmware's buffer, oldest first, as scan
+// code << 8 | character.
+std::vector<uint16_t> KeyBuffer() {
+  const auto word = [](uint16_t offset) {
+    return static_cast<uint16_t>(MemB(kBiosDataSegment, offset) | MemB(kBiosDataSegment, offset + 1) << 8);
+  };
+  std::vector<uint16_t> keys;
+  uint16_t head = word(kKeyBufferHead);
+  const uint16_t tail = word(kKeyBufferTail);
+  for (int guard = 0; head != tail && guard < 16; ++guard) {
+    keys.push_back(word(head));
+    head = static_cast<uint16_t>(head + 2);
+    if (head >= kKeyBufferEnd) head = kKeyBufferStart;
+  }
+  return keys;
+}
+
+}  // namespace
 
 const char* EndedByName(EndedBy ended_by) {
   switch (ended_by) {
@@ -22,18 +44,32 @@ const char* VectorOwner(uint8_t number) {
 
 uint32_t PitCountedDivisor() { return PitDivisor(0) == 0 ? 65536u : PitDivisor(0); }
 
-std::string ExitRecord(const RunResult& result) {
+EndRecord TakeEndRecord(const RunResult& result) {
+  EndRecord end;
+  end.result = result;
+  end.video_mode = VgaMode();
+  end.pit_divisor = PitCountedDivisor();
+  end.vector08 = VectorOwner(0x08);
+  end.vector09 = VectorOwner(0x09);
+  end.ticks = MachineProgramInterrupts(0);
+  end.bios_ticks = MemL(kBiosDataSegment, kTimerCount);
+  end.irq0 = PitIrqCount();
+  end.key_buffer = KeyBuffer();
+  return end;
+}
+
+std::string EndRecordLine(const EndRecord& end) {
   char line[160];
   std::snprintf(line, sizeof line, "exit_code=%d ended_by=%s video_mode=%02X pit_divisor=%u vector08=%s vector09=%s\n",
-                result.exit_code, EndedByName(result.ended_by), VgaMode(), PitCountedDivisor(), VectorOwner(0x08),
-                VectorOwner(0x09));
+                end.result.exit_code, EndedByName(end.result.ended_by), end.video_mode, end.pit_divisor,
+                end.vector08, end.vector09);
   return line;
 }
 
-bool WriteExitRecord(const std::string& path, const RunResult& result) {
+bool WriteEndRecord(const std::string& path, const EndRecord& end) {
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
-  const std::string record = ExitRecord(result);
+  const std::string record = EndRecordLine(end);
   const bool written = std::fwrite(record.data(), 1, record.size(), f) == record.size();
   return std::fclose(f) == 0 && written;
 }

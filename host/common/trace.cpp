@@ -10,8 +10,6 @@
 #include <cmath>
 
 #include "game/game_state.h"
-#include "host/common/machine_end.h"
-#include "platform/firmware/firmware.h"
 #include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/chips/pit.h"
@@ -73,24 +71,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-// The keystrokes waiting in the firmware's buffer, oldest first, as scan
-// code << 8 | character.
-std::string KeyBufferJson() {
-  const auto word = [](uint16_t offset) {
-    return static_cast<uint16_t>(MemB(kBiosDataSegment, offset) | MemB(kBiosDataSegment, offset + 1) << 8);
-  };
-  std::string out = "[";
-  uint16_t head = word(kKeyBufferHead);
-  const uint16_t tail = word(kKeyBufferTail);
-  for (int guard = 0; head != tail && guard < 16; ++guard) {
-    if (out.size() > 1) out += ',';
-    out += std::to_string(word(head));
-    head = static_cast<uint16_t>(head + 2);
-    if (head >= kKeyBufferEnd) head = kKeyBufferStart;
-  }
-  return out + "]";
-}
-
 }  // namespace
 
 std::string FormatMilliseconds(MachineTime t) {
@@ -126,6 +106,22 @@ std::string JsonString(std::string_view cp437) {
     }
   }
   return out + "\"";
+}
+
+std::string TraceExitLine(const EndRecord& end) {
+  const auto quoted = [](const char* word) { return std::string("\"") + word + "\""; };
+  std::string keys = "[";
+  for (uint16_t key : end.key_buffer) {
+    if (keys.size() > 1) keys += ',';
+    keys += std::to_string(key);
+  }
+  keys += "]";
+  return "{\"t\":" + FormatMilliseconds(end.result.end_time) + ",\"ev\":\"exit\",\"code\":" +
+         std::to_string(end.result.exit_code) + ",\"video_mode\":" + std::to_string(end.video_mode) +
+         ",\"pit_divisor\":" + std::to_string(end.pit_divisor) + ",\"vector08\":" + quoted(end.vector08) +
+         ",\"vector09\":" + quoted(end.vector09) + ",\"ticks\":" + std::to_string(end.ticks) +
+         ",\"bios_ticks\":" + std::to_string(end.bios_ticks) + ",\"irq0\":" + std::to_string(end.irq0) +
+         ",\"key_buffer\":" + keys + ",\"ended_by\":" + quoted(EndedByName(end.result.ended_by)) + "}";
 }
 
 TraceWriter::~TraceWriter() = default;
@@ -175,17 +171,9 @@ void TraceWriter::OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t va
         ",\"value\":" + std::to_string(value) + "}");
 }
 
-bool TraceWriter::Finish(const RunResult& result, std::string& error) {
+bool TraceWriter::Finish(const EndRecord& end, std::string& error) {
   if (!file_.IsOpen()) return true;
-  if (tone_on_) OnSpeaker(result.end_time, false, tone_divisor_);
-  const auto quoted = [](const char* word) { return std::string("\"") + word + "\""; };
-  Write("{\"t\":" + FormatMilliseconds(result.end_time) + ",\"ev\":\"exit\",\"code\":" +
-        std::to_string(result.exit_code) + ",\"video_mode\":" + std::to_string(VgaMode()) +
-        ",\"pit_divisor\":" + std::to_string(PitCountedDivisor()) +
-        ",\"vector08\":" + quoted(VectorOwner(0x08)) + ",\"vector09\":" + quoted(VectorOwner(0x09)) +
-        ",\"ticks\":" + std::to_string(MachineProgramInterrupts(0)) +
-        ",\"bios_ticks\":" + std::to_string(MemL(kBiosDataSegment, kTimerCount)) +
-        ",\"irq0\":" + std::to_string(PitIrqCount()) + ",\"key_buffer\":" + KeyBufferJson() +
-        ",\"ended_by\":" + quoted(EndedByName(result.ended_by)) + "}");
+  if (tone_on_) OnSpeaker(end.result.end_time, false, tone_divisor_);
+  Write(TraceExitLine(end));
   return file_.Commit(error);
 }

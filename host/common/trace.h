@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/common/machine_end.h"
 #include "host/common/output_file.h"
 #include "platform/host.h"
 
@@ -13,6 +14,8 @@
 std::string FormatMilliseconds(MachineTime t);
 // A code page 437 string as a quoted JSON string.
 std::string JsonString(std::string_view cp437);
+// The end record as the trace's exit event: one JSON object, no newline.
+std::string TraceExitLine(const EndRecord& end);
 
 class TraceWriter : public MachineObserver {
  public:
@@ -29,9 +32,9 @@ class TraceWriter : public MachineObserver {
   void OnConsoleLine(MachineTime t, std::string_view text) override;
   // Something the program asked of the machine that it does not do.
   void OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) override;
-  // A tone still sounding, then the exit event with the machine's final state;
-  // puts the file in place; false with a message when writing failed.
-  bool Finish(const RunResult& result, std::string& error);
+  // A tone still sounding, then the exit event; puts the file in place; false
+  // with a message when writing failed.
+  bool Finish(const EndRecord& end, std::string& error);
 
  private:
   void Write(std::string line);

@@ -3,111 +3,58 @@
 #include <csignal>
 #include <cstdio>
 
-#include "host/common/keys.h"
 #include "host/common/own_executable.h"
+#include "host/common/session.h"
 #include "host/headless/invariants.h"
 #include "host/headless/option_checks.h"
 #include "host/headless/screen_recorder.h"
-#include "host/common/trace.h"
 #include "host/headless/wav_recorder.h"
-#include "platform/firmware/firmware.h"
-
-namespace {
-
-// Hands every observation to each recorder in turn.
-class ObserverList : public MachineObserver {
- public:
-  void Add(MachineObserver* o) { observers_.push_back(o); }
-  void OnScanOut(MachineTime t, const ScanOut& s) override {
-    for (auto* o : observers_) o->OnScanOut(t, s);
-  }
-  void OnVideoMode(MachineTime t, uint8_t mode) override {
-    for (auto* o : observers_) o->OnVideoMode(t, mode);
-  }
-  void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override {
-    for (auto* o : observers_) o->OnSpeaker(t, on, divisor);
-  }
-  void OnConsoleLine(MachineTime t, std::string_view text) override {
-    for (auto* o : observers_) o->OnConsoleLine(t, text);
-  }
-  void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override {
-    for (auto* o : observers_) o->OnVideoMemoryMove(t, offset, count);
-  }
-  void OnInterrupt(MachineTime t, int irq) override {
-    for (auto* o : observers_) o->OnInterrupt(t, irq);
-  }
-  void OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) override {
-    for (auto* o : observers_) o->OnUnmodelledPortWrite(t, port, value);
-  }
-
- private:
-  std::vector<MachineObserver*> observers_;
-};
-
-
-}  // namespace
 
 HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const ScriptedByte> key_bytes, void (*entry)()) {
   HeadlessOutcome outcome;
-  TraceWriter trace;
+  SessionConfig config;
+  config.self_path = options.self_path.empty() ? OwnExecutablePath() : options.self_path;
+  config.current_directory = options.cwd;
+  config.heap_bytes = options.heap_bytes;
+  config.replay.assign(key_bytes.begin(), key_bytes.end());
+  config.holds = options.holds;
+  config.trace_path = options.trace_path;
+  config.until = options.until;
+  Session session(std::move(config));
   ScreenRecorder screen;
   WavRecorder wav;
   InvariantChecker checker;
-  ObserverList observers;
   std::string error;
-  if (!options.trace_path.empty()) {
-    if (!trace.Open(options.trace_path, error)) {
-      outcome.errors.push_back(error);
-      return outcome;
-    }
-    observers.Add(&trace);
+  if (!session.Open(error)) {
+    outcome.errors.push_back(error);
+    return outcome;
   }
   if (options.window_shape) screen.UseWindowShape();
-  if (!options.gif_path.empty()) {
-    if (!screen.RecordGif(options.gif_path, error)) {
-      outcome.errors.push_back(error);
-      return outcome;
-    }
+  if (!options.gif_path.empty() && !screen.RecordGif(options.gif_path, error)) {
+    outcome.errors.push_back(error);
+    return outcome;
   }
   screen.RequestPngs(options.pngs);
-  observers.Add(&screen);
+  session.AddOutput(&screen);
   if (!options.wav_path.empty()) {
     if (!wav.Open(options.wav_path, error)) {
       outcome.errors.push_back(error);
       return outcome;
     }
-    observers.Add(&wav);
+    session.AddOutput(&wav);
   }
+  if (options.check_invariants) session.Listen(&checker);
 
-  if (options.check_invariants) observers.Add(&checker);
-
-  MachineConfig config;
-  config.self_path = options.self_path.empty() ? OwnExecutablePath() : options.self_path;
-  config.current_directory = options.cwd;
-  if (options.heap_bytes) config.heap_bytes = *options.heap_bytes;
-  config.observer = &observers;
-  MachineBoot(config);
-
-  // A key held before the program starts went down while the firmware's own
-  // handler was in place, and whatever started the program took its keystroke.
-  for (const std::string& name : options.holds) {
-    if (const std::optional<KeyCodes> codes = KeyCodesByName(name)) FirmwareKeyHeldAtStart(codes->make.View());
-  }
-  for (const ScriptedByte& b : key_bytes) MachineScheduleKeyByte(b.when, b.byte);
-  MachineScheduleHostCall(options.until, [] { MachineRequestEnd(0); });
+  session.Boot();
   if (options.memory_report > 0) ScheduleMemoryReports(options.memory_report);
-
   outcome.started = true;
-  outcome.result = MachineRun(entry);
+  outcome.result = session.Run(entry).result;
   if (options.check_invariants) {
     checker.Finish(outcome.result);
     outcome.invariant_broken = checker.Broken();
   }
   if (options.memory_report > 0) ReportMemory(outcome.result.end_time);
-
-  if (!trace.Finish(outcome.result, error)) outcome.errors.push_back(error);
-  screen.Finish(outcome.result.end_time, outcome.errors);
-  if (!wav.Finish(outcome.result.end_time, error)) outcome.errors.push_back(error);
+  outcome.errors.insert(outcome.errors.end(), session.Errors().begin(), session.Errors().end());
   return outcome;
 }
 

@@ -87,7 +87,8 @@ void ScreenRecorder::OnVideoMode(MachineTime t, uint8_t mode) {
   *shown_ = ShownScreen{};
 }
 
-void ScreenRecorder::Finish(MachineTime end, std::vector<std::string>& errors) {
+void ScreenRecorder::Finish(const EndRecord& record, std::vector<std::string>& errors) {
+  const MachineTime end = record.result.end_time;
   CatchUpGif(end);
   // A run that ends at once still leaves an animation: its one screen.
   if (gif_ && !gif_->HasFrames()) CatchUpGif(next_gif_frame_ + 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/common/screen_capture.h"
+#include "host/common/session.h"
 #include "host/headless/gif_writer.h"
 #include "host/headless/options.h"
 #include "platform/host.h"
@@ -14,7 +15,7 @@
 inline constexpr int kGifFrameCentiseconds = 2;
 inline constexpr MachineTime kGifFrameTime = kGifFrameCentiseconds * 10 * kPicosecondsPerMillisecond;
 
-class ScreenRecorder : public MachineObserver {
+class ScreenRecorder : public SessionOutput {
  public:
   ScreenRecorder();
   ~ScreenRecorder() override;
@@ -31,7 +32,7 @@ class ScreenRecorder : public MachineObserver {
   void OnVideoMode(MachineTime t, uint8_t mode) override;
   // Takes what is due up to the end of the run and closes the GIF; problems
   // (a file not written, a picture after the end) are appended to errors.
-  void Finish(MachineTime end, std::vector<std::string>& errors);
+  void Finish(const EndRecord& end, std::vector<std::string>& errors) override;
 
  private:
   // Writes every output due before time t from the screen shown until then.

@@ -78,13 +78,13 @@ void WavRecorder::OnScanOut(MachineTime t, const ScanOut&) {
   if (t > kLookBehind) RenderUntil(t - kLookBehind);
 }
 
-bool WavRecorder::Finish(MachineTime end, std::string& error) {
-  if (!file_.IsOpen()) return true;
-  RenderUntil(end + kLookBehind);
+void WavRecorder::Finish(const EndRecord& end, std::vector<std::string>& errors) {
+  if (!file_.IsOpen()) return;
+  RenderUntil(end.result.end_time + kLookBehind);
   // Fits refused every run long enough to wrap the size fields.
   const uint32_t data_bytes = static_cast<uint32_t>(samples_written_ * 2);
   uint8_t header[kHeaderBytes];
   Header(header, data_bytes);
   file_.WriteAt(0, header, sizeof header);
-  return file_.Commit(error);
+  if (std::string error; !file_.Commit(error)) errors.push_back(error);
 }

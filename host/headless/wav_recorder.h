@@ -8,9 +8,10 @@
 
 #include "host/common/speaker_audio.h"
 #include "host/common/output_file.h"
+#include "host/common/session.h"
 #include "platform/host.h"
 
-class WavRecorder : public MachineObserver {
+class WavRecorder : public SessionOutput {
  public:
   WavRecorder() = default;
   ~WavRecorder() override;
@@ -24,9 +25,9 @@ class WavRecorder : public MachineObserver {
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
   void OnScanOut(MachineTime t, const ScanOut& scan) override;
   // Renders the sound up to the end of the run (and an edge's ringing past
-  // it), completes the header and puts the file in place; false with a
-  // message when writing failed.
-  bool Finish(MachineTime end, std::string& error);
+  // it), completes the header and puts the file in place; a message in
+  // errors when writing failed.
+  void Finish(const EndRecord& end, std::vector<std::string>& errors) override;
 
  private:
   // Renders and writes every sample that no later event can still change.

@@ -226,13 +226,13 @@ int Host::Run() {
     if (running) running = SleepUntil(std::min({window_.NextLookUs(), keys_.NextRepeatUs(), taps_us}));
   }
   machine.join();
-  if (std::string error; tracing_ && !trace_.Finish(result_, error)) std::fprintf(stderr, "paddle13: %s\n", error.c_str());
+  if (std::string error; tracing_ && !trace_.Finish(TakeEndRecord(result_), error)) std::fprintf(stderr, "paddle13: %s\n", error.c_str());
   if (!record_.Finish()) std::fprintf(stderr, "paddle13: %s: cannot write the key script\n", player_.record_path.c_str());
 
   audio_.Close();
   window_.Close();
   SDL_Quit();
-  if (options_.exit_report && !WriteExitRecord(options_.exit_report, result_)) {
+  if (options_.exit_report && !WriteEndRecord(options_.exit_report, TakeEndRecord(result_))) {
     std::fprintf(stderr, "paddle13: cannot write %s\n", options_.exit_report);
   }
   timing_.Write();

@@ -173,7 +173,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(int virtual_clock, const char* keys_path) {
   g_running = false;
   g_text = g_observer.console_;
 
-  if (traced && !trace.Finish(result, trace_error)) std::fprintf(stderr, "%s\n", trace_error.c_str());
+  if (traced && !trace.Finish(TakeEndRecord(result), trace_error)) std::fprintf(stderr, "%s\n", trace_error.c_str());
   std::string text;
   ReadFile(kTracePath, text);
   g_exit_json = ExitJson(text);

@@ -108,7 +108,7 @@ void PlayPaced(unsigned seed, const std::string& dir) {
   machine.join();
   std::ofstream(dir + "/game.keys") << script;
   std::ofstream(dir + "/posted") << posted;
-  std::_Exit(result.ended_by == EndedBy::Program && trace.Finish(result, error) ? 0 : 11);
+  std::_Exit(result.ended_by == EndedBy::Program && trace.Finish(TakeEndRecord(result), error) ? 0 : 11);
 }
 
 TEST(PacedClock, KeysPostedAnyMomentReplayHeadlessToTheSameTrace) {
@@ -174,7 +174,7 @@ TEST(PacedClock, PausedNothingHappensInTheMachine) {
   MachineRequestEnd(0);
   machine.join();
   EXPECT_EQ(result.ended_by, EndedBy::Host);
-  ASSERT_TRUE(trace.Finish(result, error)) << error;
+  ASSERT_TRUE(trace.Finish(TakeEndRecord(result), error)) << error;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(TraceFormat, AnUnmodelledPortWriteIsAnEvent) {
   config.observer = &trace;
   MachineBoot(config);
   outb(0x43, 0xC2);
-  ASSERT_TRUE(trace.Finish(RunResult{}, error)) << error;
+  ASSERT_TRUE(trace.Finish(TakeEndRecord(RunResult{}), error)) << error;
   MachineBoot(MachineConfig{});
   std::ifstream in(path);
   std::string first;
