@@ -5,6 +5,8 @@
 #include <cstring>
 #include <span>
 
+#include "host/sdl/quiet_sound_library.h"
+
 namespace {
 
 constexpr int kAudioBufferSamples = 512;
@@ -17,6 +19,7 @@ constexpr MachineTime kAudioResyncThreshold = 2 * kPicosecondsPerMillisecond;
 }  // namespace
 
 void AudioOutput::Open() {
+  QuietSoundLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "paddle13: no audio (%s); playing without sound\n", SDL_GetError());
     return;

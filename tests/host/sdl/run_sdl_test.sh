@@ -76,13 +76,16 @@ into_play close
 checks close "$window"
 finish close 0 host
 
-# 3. SIGTERM during play, with no audio device to play on.
-SDL_AUDIODRIVER=no-such-device start term
+# 3. SIGTERM during play, with no audio device to play on: ALSA with a
+# configuration that names no card, whose library would complain in lines of
+# its own; stderr holds our one warning and nothing else.
+: > "$work/no-card.conf"
+SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$work/no-card.conf" start term
 into_play term
 kill -TERM "$pid"
 finish term 143 host
-if [ "$(grep -c '^paddle13: no audio' "$work/term.err")" -ne 1 ]; then
-  echo "FAIL term: no single warning about the missing audio device:"
+if [ "$(grep -c '^paddle13: no audio' "$work/term.err")" -ne 1 ] || [ "$(wc -l < "$work/term.err")" -ne 1 ]; then
+  echo "FAIL term: not one line, the warning about the missing audio device, on stderr:"
   cat "$work/term.err"
   exit 1
 fi
