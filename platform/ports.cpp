@@ -15,12 +15,19 @@ namespace {
 // An ISA bus cycle: about a microsecond per IN or OUT on the machines this ran on.
 constexpr MachineTime kPortAccessTime = kPicosecondsPerMicrosecond;
 
-// The last port read and what the machine had been asked by then.
+// A run of identical reads this long at one place is a program waiting for
+// the value to change, not counting reads: a counted loop of a few hundred
+// reads still takes its microsecond a read.
+constexpr int kPollReads = 256;
+
+// The last port read, what the machine had been asked by then, and how many
+// reads in a row it repeats.
 struct LastRead {
   bool valid = false;
   CodeAddress at{};
   uint16_t port = 0;
   uint8_t value = 0;
+  int repeats = 0;
   uint64_t interrupt_points = 0;
 };
 
@@ -64,21 +71,29 @@ uint8_t inb(uint16_t port, CodeAddress at) {
   MachineTime sampled = MachineNow();
   uint8_t value = vga ? VgaReadStatusAt(sampled) : DeviceRead(port);
   // Nothing but a device event (or, for the VGA status, its timeline) can
-  // change what a loop reads, so wait for that instead of spinning. The value
-  // is read as of the moment waited for, as a CPU spinning on the port would
-  // have seen it even when the host wakes up late.
-  if (IsStatusPort(port) && RepeatsLastRead(at, port, value, points_before)) {
+  // change what a poll reads, so wait for that instead of spinning. The
+  // retrace bit changes only at the timeline's edges, so the first repeat
+  // already waits for the next one: the poll ends at that edge as it would
+  // at one read a microsecond. Another status port waits only once its
+  // repeats are too many for a counted loop, which would otherwise end at
+  // the next event instead of after its own reads. The value is read as of
+  // the moment waited for, as a CPU spinning on the port would have seen it
+  // even when the host wakes up late.
+  int repeats = 0;
+  if (IsStatusPort(port) && RepeatsLastRead(at, port, value, points_before) &&
+      (repeats = g_last_read.repeats + 1) >= (vga ? 1 : kPollReads)) {
     for (;;) {
       sampled = MachineWaitForNextEvent(vga ? VgaNextRetraceEdge(sampled) : kNoDeadline);
       const uint8_t again = vga ? VgaReadStatusAt(sampled) : DeviceRead(port);
       // An interrupt that ran meanwhile may have changed what the loop tests.
       if (again != value || !g_last_read.valid) {
         value = again;
+        repeats = 0;
         break;
       }
     }
   }
-  g_last_read = {true, at, port, value, MachineInterruptPoints()};
+  g_last_read = {true, at, port, value, repeats, MachineInterruptPoints()};
   return value;
 }
 

@@ -115,34 +115,51 @@ TEST_F(MachineTest, RetraceEdgesAt70Hz) {
   EXPECT_NEAR(static_cast<double>(edge), 412.0 * 800 / 25.175e6 * 1e12, 2e6);
 }
 
-TEST_F(MachineTest, OnlyAReadRepeatingAtOnePlaceWithNothingBetweenWaits) {
+TEST_F(MachineTest, OnlyALongRunOfOneReadAtOnePlaceWithNothingBetweenWaits) {
   // Port 60h keeps its byte until the keyboard sends another; the first event
-  // that could change anything is the firmware's tick at 54.9 ms.
+  // that could change anything is the firmware's tick at 54.9 ms. Each read
+  // is a bus cycle of a microsecond.
+  constexpr MachineTime kUs = kPicosecondsPerMicrosecond;
   struct Case {
     const char* what;
     void (*reads)();
-    bool waits;
+    MachineTime at_least;
+    MachineTime at_most;
   } cases[] = {
-      {"one read in a loop", [] { for (int i = 0; i < 2; ++i) inb(kKeyboardData); }, true},
-      {"two reads at two places",
+      {"a counted loop of three reads", [] { for (int i = 0; i < 3; ++i) inb(kKeyboardData); }, 3 * kUs, 3 * kUs},
+      {"a counted loop of 200 reads", [] { for (int i = 0; i < 200; ++i) inb(kKeyboardData); }, 200 * kUs,
+       200 * kUs},
+      {"the status port read 300 times", [] { for (int i = 0; i < 300; ++i) inb(kKeyboardStatus); },
+       50 * kPicosecondsPerMillisecond, kNoDeadline},
+      {"a poll for a byte that the keyboard sends at 30 ms",
        [] {
-         inb(kKeyboardData);
-         inb(kKeyboardData);
+         MachineScheduleKeyByte(30 * kPicosecondsPerMillisecond, 0x1E);
+         while (inb(kKeyboardData) == 0) {
+         }
        },
-       false},
+       30 * kPicosecondsPerMillisecond, 31 * kPicosecondsPerMillisecond},
+      {"reads at 300 places",
+       [] {
+         for (int i = 0; i < 150; ++i) {
+           inb(kKeyboardData);
+           inb(kKeyboardData);
+         }
+       },
+       300 * kUs, 300 * kUs},
       {"a loop that calls the firmware between its reads",
        [] {
-         for (int i = 0; i < 2; ++i) {
+         for (int i = 0; i < 300; ++i) {
            inb(kKeyboardData);
            BiosKeyAvailable();
          }
        },
-       false},
+       300 * kUs, 300 * kUs},
   };
   for (const Case& c : cases) {
     SetUp();
     c.reads();
-    EXPECT_EQ(MachineNow() > 50 * kPicosecondsPerMillisecond, c.waits) << c.what;
+    EXPECT_GE(MachineNow(), c.at_least) << c.what;
+    EXPECT_LE(MachineNow(), c.at_most) << c.what;
   }
 }
 
