@@ -94,7 +94,7 @@ void StartUp() {
 
   BuildPalette();
   PictureTarget = BackgroundBuffer->Pixels;
-  if (!LoadPictureFromSelf() && !LoadPictureFile(TextString::From("QUAV.BMP"))) {
+  if (!LoadPictureFromSelf() && !LoadPictureFile(TextString::From(kPictureFileName))) {
     // Nothing has been drawn since the mode set cleared the screen: index 0.
     Move(MemPtr(FarPointer{kVideoSegment, 0}), BackgroundBuffer->Pixels, kMode13hFrameBytes);
   }

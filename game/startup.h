@@ -10,6 +10,9 @@ struct CreditLine {
   const char* Text;
 };
 
+// The picture that start-up loads from the current folder when the executable carries none.
+inline constexpr const char* kPictureFileName = "QUAV.BMP";
+
 inline constexpr int kCreditLines = 5;
 // The five lines of the credits block, drawn in order.
 extern const CreditLine CreditsTable[kCreditLines];

@@ -1,4 +1,6 @@
-// The page in headless Chromium, served from 127.0.0.1: each case on a fresh page.
+// The page in headless Chromium, served from 127.0.0.1: each case on a fresh
+// page, with the test's hooks (page_hooks.js) put in before the page's scripts.
+// The test's own replay page (replay.html) runs the module alone.
 //   node web_test.cjs SITE_DIR PADDLE13_HEADLESS DEMO_KEYS WORK_DIR
 "use strict";
 const puppeteer = require("puppeteer-core");
@@ -9,13 +11,15 @@ const os = require("os");
 const path = require("path");
 
 const [site, headless, demoKeys, work] = process.argv.slice(2);
+const hooks = fs.readFileSync(path.join(__dirname, "page_hooks.js"), "utf8");
 fs.mkdirSync(work, {recursive: true});
 
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
 function serve() {
   const server = http.createServer((req, res) => {
     const name = new URL(req.url, "http://localhost").pathname;
-    const file = name === "/demo.keys" ? demoKeys : path.join(site, name === "/" ? "index.html" : name);
+    const file = name === "/demo.keys" ? demoKeys : name === "/replay.html" ? path.join(__dirname, "replay.html") :
+        path.join(site, name === "/" ? "index.html" : name);
     fs.readFile(file, (error, data) => {
       if (error) {
         res.writeHead(404);
@@ -262,9 +266,9 @@ const cases = {
   async "the virtual clock's trace of the demo script equals the headless player's byte for byte"(page, base) {
     const expected = path.join(work, "demo_headless.jsonl");
     execFileSync(headless, ["--keys", demoKeys, "--trace", expected]);
-    await page.goto(`${base}/?keys=demo.keys&clock=virtual`);
-    await page.waitForFunction(() => paddle13.trace !== null || paddle13.error, {timeout: 60000});
-    const trace = await page.evaluate(() => paddle13.trace || paddle13.error);
+    await page.goto(`${base}/replay.html?keys=demo.keys`);
+    await page.waitForFunction(() => replay.trace !== null || replay.error, {timeout: 60000});
+    const trace = await page.evaluate(() => replay.trace || replay.error);
     fs.writeFileSync(path.join(work, "demo_web.jsonl"), trace);
     assert(trace === fs.readFileSync(expected, "utf8"), "traces differ: compare demo_web.jsonl with demo_headless.jsonl in " + work);
   },
@@ -287,6 +291,7 @@ const cases = {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport({width: 800, height: 600, hasTouch: name.includes("touch")});
+      await page.evaluateOnNewDocument(hooks);
       const errors = [];
       page.on("pageerror", (e) => errors.push(e.message));
       try {

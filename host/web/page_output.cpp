@@ -1,0 +1,103 @@
+#include "host/web/page_output.h"
+
+#include <emscripten.h>
+
+#include <cstring>
+
+#include "platform/chips/vga.h"
+
+namespace {
+
+// Rows [y0, y1) of the RGBA picture, width pixels a row, changed within columns [x0, x1).
+EM_JS(void, PagePutRows, (const uint8_t* rgba, int width, int y0, int y1, int x0, int x1), {
+  Module.screen.putRows(HEAPU8.subarray(rgba + y0 * width * 4, rgba + y1 * width * 4), y0, y1, x0, x1);
+});
+
+// The program's own picture is on the page: the moment a load is measured to.
+EM_JS(void, PageMarkFirstPicture, (), { performance.mark("paddle13-first-picture"); });
+
+EM_JS(void, PageQueueSamples, (const float* samples, int count), {
+  Module.sound.queue(HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
+});
+
+}  // namespace
+
+void PageOutput::Reset(TraceWriter* trace) {
+  program_drew_ = false;
+  first_frame_ready_ = false;
+  first_frame_told_ = false;
+  console_.clear();
+  speaker_ = SpeakerRenderer();
+  trace_ = trace;
+  shown_valid_ = false;
+}
+
+void PageOutput::OnScanOut(MachineTime t, const ScanOut& scan) {
+  mailbox_.Put(t, scan);
+  if (program_drew_) first_frame_ready_ = true;
+}
+
+// The text screen at the end shows what was written after the last mode set.
+void PageOutput::OnVideoMode(MachineTime, uint8_t) { console_.clear(); }
+
+void PageOutput::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {
+  speaker_.OnSpeaker(t, on, divisor);
+  if (trace_) trace_->OnSpeaker(t, on, divisor);
+}
+
+void PageOutput::OnConsoleLine(MachineTime t, std::string_view text) {
+  console_ += std::string(text) + "\n";
+  if (trace_) trace_->OnConsoleLine(t, text);
+}
+
+void PageOutput::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) {
+  if (offset == 0 && count == kMode13hFrameBytes) program_drew_ = true;
+  if (trace_) trace_->OnVideoMemoryMove(t, offset, count);
+}
+
+void PageOutput::OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) {
+  if (trace_) trace_->OnUnmodelledPortWrite(t, port, value);
+}
+
+void PageOutput::ShowFrame() {
+  DrawScreen();
+  PlaySound();
+}
+
+void PageOutput::DrawScreen() {
+  MachineTime t = 0;
+  if (!mailbox_.TakeIfNew(screen_, t)) return;
+  uint8_t indices[kCapturePixels];
+  uint8_t palette[kDacBytes];
+  ScreenIndices(screen_, indices);
+  ScreenPalette(screen_, palette);
+  if (shown_valid_ && std::memcmp(palette, shown_palette_, sizeof palette) == 0) {
+    ChangedRowRuns(shown_indices_, indices, kCaptureWidth, kCaptureHeight, runs_);
+  } else {
+    runs_.assign(1, RowRun{0, kCaptureHeight, 0, kCaptureWidth});
+  }
+  for (const RowRun& run : runs_) {
+    for (int i = run.y0 * kCaptureWidth; i < run.y1 * kCaptureWidth; ++i) {
+      std::memcpy(&rgba_[i * 4], palette + indices[i] * 3, 3);
+      rgba_[i * 4 + 3] = 255;
+    }
+    PagePutRows(rgba_, kCaptureWidth, run.y0, run.y1, run.x0, run.x1);
+  }
+  std::memcpy(shown_indices_, indices, sizeof indices);
+  std::memcpy(shown_palette_, palette, sizeof palette);
+  shown_valid_ = true;
+  if (first_frame_ready_ && !first_frame_told_) {
+    first_frame_told_ = true;
+    PageMarkFirstPicture();
+  }
+}
+
+// The speaker's samples up to the machine's present, less the reach of a
+// band-limited edge: a later event could still touch them.
+void PageOutput::PlaySound() {
+  samples_.clear();
+  const MachineTime until =
+      MachineNow() - MachineTime{kStepHalfLength} * kPicosecondsPerSecond / kSpeakerSampleRate;
+  if (until > speaker_.NextSampleTime()) speaker_.Render(until, samples_);
+  if (!samples_.empty()) PageQueueSamples(samples_.data(), static_cast<int>(samples_.size()));
+}

@@ -1,0 +1,56 @@
+#pragma once
+// What the page shows and plays, taken from the machine as it runs: the
+// latest scan-out drawn into the canvas as runs of changed rows, the speaker's
+// samples queued on the page's audio, and the text the program leaves on the
+// screen at its end.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/common/changed_rows.h"
+#include "host/common/scan_mailbox.h"
+#include "host/common/screen_capture.h"
+#include "host/common/speaker_audio.h"
+#include "host/common/trace.h"
+#include "platform/host.h"
+
+class PageOutput final : public MachineObserver {
+ public:
+  // A new run: nothing shown yet, silence, and the trace to hand the run to
+  // (null for none).
+  void Reset(TraceWriter* trace);
+
+  void OnScanOut(MachineTime t, const ScanOut& scan) override;
+  void OnVideoMode(MachineTime t, uint8_t mode) override;
+  void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
+  void OnConsoleLine(MachineTime t, std::string_view text) override;
+  void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override;
+  void OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) override;
+
+  // At the page's animation frame: draws what changed on the screen since the
+  // last one and queues the samples made since.
+  void ShowFrame();
+  // The console lines written since the last mode set.
+  const std::string& TextScreen() const { return console_; }
+
+ private:
+  void DrawScreen();
+  void PlaySound();
+
+  ScanOutMailbox mailbox_;
+  bool program_drew_ = false;       // a frame of the program's own has reached video memory
+  bool first_frame_ready_ = false;  // and a scan-out has shown it
+  bool first_frame_told_ = false;   // and the page has drawn it
+  std::string console_;
+  SpeakerRenderer speaker_;
+  TraceWriter* trace_ = nullptr;
+
+  // The canvas's picture as RGBA, and what was last put there.
+  ShownScreen screen_;
+  uint8_t rgba_[kCapturePixels * 4] = {};
+  uint8_t shown_indices_[kCapturePixels] = {};
+  uint8_t shown_palette_[kDacBytes] = {};
+  bool shown_valid_ = false;
+  std::vector<RowRun> runs_;
+  std::vector<float> samples_;
+};

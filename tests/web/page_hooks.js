@@ -1,0 +1,32 @@
+// What the tests read of the player's page, put in before the page's own
+// scripts run: the animation frames it has drawn, when the program's first
+// picture came, the game's state, the last run's end and the sound's output.
+"use strict";
+window.paddle13 = (() => {
+  const hooks = {
+    frames: 0,
+    audioNode: null,
+    get firstFrameMs() {
+      const mark = performance.getEntriesByName("paddle13-first-picture")[0];
+      return mark ? mark.startTime : null;
+    },
+    get exit() {
+      const text = window.Module && Module.calledRun ? Module.UTF8ToString(Module._web_exit()) : "";
+      return text ? JSON.parse(text) : null;
+    },
+    game: () => JSON.parse(Module.UTF8ToString(Module._web_game_state())),
+  };
+  const requestFrame = window.requestAnimationFrame;
+  window.requestAnimationFrame = (callback) => requestFrame.call(window, (t) => {
+    ++hooks.frames;
+    callback(t);
+  });
+  // The page's output is the first gain node it makes.
+  const createGain = AudioContext.prototype.createGain;
+  AudioContext.prototype.createGain = function () {
+    const node = createGain.call(this);
+    if (!hooks.audioNode) hooks.audioNode = node;
+    return node;
+  };
+  return hooks;
+})();
