@@ -96,10 +96,21 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<KeyCodes> KeyCodesByName(std::string_view name) {
-  for (const NamedKey& key : kKeys) {
-    if (SameName(name, key.name)) return key.codes;
+  const std::optional<KeyId> id = KeyIdByName(name);
+  if (!id) return std::nullopt;
+  return kKeys[*id].codes;
+}
+
+std::optional<KeyId> KeyIdByName(std::string_view name) {
+  for (size_t i = 0; i < std::size(kKeys); ++i) {
+    if (SameName(name, kKeys[i].name)) return static_cast<KeyId>(i);
   }
   return std::nullopt;
+}
+
+const KeyCodes& KeyCodesOf(KeyId key) {
+  static constexpr KeyCodes kNone{};
+  return key < std::size(kKeys) ? kKeys[key].codes : kNone;
 }
 
 std::span<const std::string_view> KeyNames() { return kNames; }

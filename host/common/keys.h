@@ -21,7 +21,14 @@ struct KeyCodes {
   KeyBytes release;
 };
 
+// A key by its place in the table, as the hosts hand keys around.
+using KeyId = uint32_t;
+
 // The codes of a named key, the name taken without regard to case.
 std::optional<KeyCodes> KeyCodesByName(std::string_view name);
-// Every key name, in the spelling the table uses.
+// Every key name, in the spelling the table uses; a key's id is its index.
 std::span<const std::string_view> KeyNames();
+// The id of a named key, the name taken without regard to case.
+std::optional<KeyId> KeyIdByName(std::string_view name);
+// The codes of a key by id; no bytes for an id the table lacks.
+const KeyCodes& KeyCodesOf(KeyId key);

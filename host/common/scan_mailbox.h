@@ -9,10 +9,11 @@
 #include "host/common/screen_capture.h"
 #include "platform/host.h"
 
-class ScanOutMailbox {
+class ScanOutMailbox : public MachineObserver {
  public:
-  // From the machine's thread (an observer's OnScanOut).
+  // From the machine's thread.
   void Put(MachineTime t, const ScanOut& scan);
+  void OnScanOut(MachineTime t, const ScanOut& scan) override { Put(t, scan); }
   // From the reader: copies the latest scan-out into screen and its time into
   // t when it is one not yet taken; false, touching neither, when none is new.
   bool TakeIfNew(ShownScreen& screen, MachineTime& t);

@@ -20,7 +20,7 @@ void ScreenIndices(const ShownScreen& screen, std::span<uint8_t> indices) {
 }
 
 void StretchToWindowShape(std::span<const uint8_t> indices, std::span<uint8_t> shaped) {
-  constexpr int kPictureRows = 480;  // 200 lines at 2.4 output rows each
+  constexpr int kPictureRows = FourByThreeHeight(2 * kMode13hWidth);  // 200 lines at 2.4 rows each
   constexpr int kTopRows = (kWindowShapeHeight - kPictureRows) / 2;
   for (int oy = 0; oy < kWindowShapeHeight; ++oy) {
     int row = 0;
@@ -41,12 +41,4 @@ void IndicesToRgb(std::span<const uint8_t> indices, std::span<const uint8_t> pal
 
 void ScreenPalette(const ShownScreen& screen, std::span<uint8_t> palette) {
   for (int i = 0; i < kDacBytes; ++i) palette[static_cast<size_t>(i)] = DacTo8Bit(screen.dac[i] & 0x3F);
-}
-
-void ScreenRgb(const ShownScreen& screen, std::span<uint8_t> rgb) {
-  uint8_t indices[kCapturePixels];
-  uint8_t palette[kDacBytes];
-  ScreenIndices(screen, indices);
-  ScreenPalette(screen, palette);
-  IndicesToRgb(indices, palette, rgb);
 }

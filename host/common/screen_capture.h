@@ -17,12 +17,16 @@ inline constexpr int kCapturePixels = kCaptureWidth * kCaptureHeight;
 // A 6-bit DAC component at 8 bits, full scale to full scale.
 constexpr uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
+// A VGA monitor shows every mode at 4:3: the height a picture of this width
+// fills. Mode 13h's 200 lines fill the height of 240 square pixels.
+constexpr int FourByThreeHeight(int width) { return width * 3 / 4; }
+
 // The frame at the 4:3 shape of the window, for recordings that look like
 // the game: every column twice, every picture row two or three times as a VGA
 // monitor stretches 200 lines over the height of 240, the border around it.
 // Only whole pixels are repeated, so rows stay crisp and no colour is added.
 inline constexpr int kWindowShapeWidth = 2 * kCaptureWidth;
-inline constexpr int kWindowShapeHeight = kWindowShapeWidth * 3 / 4;
+inline constexpr int kWindowShapeHeight = FourByThreeHeight(kWindowShapeWidth);
 inline constexpr int kWindowShapePixels = kWindowShapeWidth * kWindowShapeHeight;
 
 // A copy of one scan-out, kept after the machine has moved on.
@@ -44,5 +48,3 @@ void StretchToWindowShape(std::span<const uint8_t> indices, std::span<uint8_t> s
 void IndicesToRgb(std::span<const uint8_t> indices, std::span<const uint8_t> palette, std::span<uint8_t> rgb);
 // The DAC as 256 colours of 8-bit red, green and blue.
 void ScreenPalette(const ShownScreen& screen, std::span<uint8_t> palette);
-// The frame as 8-bit RGB, kCapturePixels x 3 bytes.
-void ScreenRgb(const ShownScreen& screen, std::span<uint8_t> rgb);

@@ -123,4 +123,6 @@ void Session::SetPaused(PauseReason reason, bool on) {
   }
 }
 
-void Session::Record(MachineTime when, std::span<const uint8_t> bytes) { record_.Add(when, bytes); }
+void Session::Record(MachineTime when, std::span<const uint8_t> bytes) {
+  if (Recording()) record_.Add(when, bytes);
+}

@@ -11,11 +11,12 @@
 
 #include "host/common/speaker_audio.h"
 #include "host/sdl/host_clock.h"
+#include "platform/host.h"
 
-class AudioOutput {
+class AudioOutput : public MachineObserver {
  public:
   explicit AudioOutput(const HostClock& clock) : clock_(clock) {}
-  ~AudioOutput() { Close(); }
+  ~AudioOutput() override { Close(); }
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
@@ -23,7 +24,7 @@ class AudioOutput {
   void Open();
   void Close();
   // From the machine's thread.
-  void OnSpeaker(MachineTime t, bool on, uint32_t divisor);
+  void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
   // The speaker goes on sounding to no one: the machine is not told.
   void SetMuted(bool muted) { muted_.store(muted); }
   // While the machine's clock stands still, so does the device: a tone held

@@ -2,14 +2,11 @@
 
 #include <SDL_scancode.h>
 
-#include <array>
-#include <optional>
-
 namespace {
 
 // SDL's scancodes are USB HID usages; each stands for the PC key in the same
 // place on the keyboard.
-constexpr ScancodeKey kScancodeKeys[] = {
+constexpr ButtonKey kScancodeKeys[] = {
     {SDL_SCANCODE_ESCAPE, "Esc"},
     {SDL_SCANCODE_1, "1"}, {SDL_SCANCODE_2, "2"}, {SDL_SCANCODE_3, "3"}, {SDL_SCANCODE_4, "4"},
     {SDL_SCANCODE_5, "5"}, {SDL_SCANCODE_6, "6"}, {SDL_SCANCODE_7, "7"}, {SDL_SCANCODE_8, "8"},
@@ -51,74 +48,9 @@ constexpr ScancodeKey kScancodeKeys[] = {
     {SDL_SCANCODE_PRINTSCREEN, "PrintScreen"}, {SDL_SCANCODE_PAUSE, "Pause"},
 };
 
-bool InRange(int scancode) { return scancode >= 0 && scancode < Typematic::kScancodes; }
-
-// The key table's codes by scancode, looked up once.
-const KeyCodes& CodesOf(int scancode) {
-  static const auto by_scancode = [] {
-    std::array<KeyCodes, Typematic::kScancodes> codes{};
-    for (const ScancodeKey& entry : kScancodeKeys) {
-      if (const std::optional<KeyCodes> found = KeyCodesByName(entry.key)) codes[entry.scancode] = *found;
-    }
-    return codes;
-  }();
-  static const KeyCodes none;
-  return InRange(scancode) ? by_scancode[scancode] : none;
-}
-
 }  // namespace
 
-std::span<const ScancodeKey> ScancodeKeys() { return kScancodeKeys; }
-
-ScanBytes MakeBytes(int scancode) { return CodesOf(scancode).make; }
-
-ScanBytes BreakBytes(int scancode) { return CodesOf(scancode).release; }
-
-bool KeyRepeats(int scancode) { return scancode != SDL_SCANCODE_PAUSE; }
-
-namespace {
-
-void Append(std::vector<uint8_t>& out, const ScanBytes& bytes) {
-  out.insert(out.end(), bytes.bytes, bytes.bytes + bytes.length);
+const ButtonTable& ScancodeKeys() {
+  static const ButtonTable table(kScancodeKeys);
+  return table;
 }
-
-}  // namespace
-
-void Typematic::Press(int scancode, int64_t now_us, std::vector<uint8_t>& out) {
-  if (!InRange(scancode) || held_[scancode]) return;
-  const ScanBytes make = MakeBytes(scancode);
-  if (make.length == 0) return;
-  held_[scancode] = true;
-  Append(out, make);
-  if (KeyRepeats(scancode)) {
-    repeating_ = scancode;
-    pressed_at_us_ = now_us;
-    repeats_sent_ = 0;
-  }
-}
-
-void Typematic::Release(int scancode, std::vector<uint8_t>& out) {
-  if (!InRange(scancode) || !held_[scancode]) return;
-  held_[scancode] = false;
-  Append(out, BreakBytes(scancode));
-  if (repeating_ == scancode) repeating_ = -1;
-}
-
-void Typematic::ReleaseAll(std::vector<uint8_t>& out) {
-  for (int scancode = 0; scancode < kScancodes; ++scancode) Release(scancode, out);
-}
-
-int64_t Typematic::NextRepeatUs() const {
-  if (repeating_ < 0) return kNever;
-  return pressed_at_us_ + kTypematicDelayUs + repeats_sent_ * kTypematicIntervalUs;
-}
-
-void Typematic::Poll(int64_t now_us, std::vector<uint8_t>& out) {
-  // Repeats that fell due while the host was busy are sent once, not as a burst.
-  if (repeating_ < 0 || now_us < NextRepeatUs()) return;
-  Append(out, MakeBytes(repeating_));
-  const int64_t since_first = now_us - pressed_at_us_ - kTypematicDelayUs;
-  repeats_sent_ = since_first / kTypematicIntervalUs + 1;
-}
-
-bool Typematic::Held(int scancode) const { return InRange(scancode) && held_[scancode]; }

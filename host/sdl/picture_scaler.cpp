@@ -6,9 +6,8 @@
 
 namespace {
 
-// A VGA monitor stretches 200 lines over the height that 240 square pixels
-// would take.
-constexpr double kPixelAspect = 1.2;
+// How much taller than wide a pixel of mode 13h shows.
+constexpr double kPixelAspect = static_cast<double>(FourByThreeHeight(kMode13hWidth)) / kMode13hHeight;
 
 inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   if (weight == 0) return a;
@@ -100,17 +99,15 @@ PixelRect PictureScaler::Affected(int x0, int x1, int y0, int y1) const {
   return {layout_.picture.x + left, layout_.picture.y + top, right - left, bottom - top};
 }
 
-void PictureScaler::ResampleRow(const uint8_t* row, const uint32_t* palette, int x0, int x1,
-                                uint32_t* line) const {
+void PictureScaler::ResampleRow(const uint32_t* row, int x0, int x1, uint32_t* line) const {
   for (int x = x0; x < x1; ++x) {
     const Tap tap = columns_.taps[static_cast<size_t>(x)];
-    const uint32_t a = palette[row[tap.first]];
-    line[x - x0] = tap.weight == 0 ? a : Blend(a, palette[row[tap.first + 1]], tap.weight);
+    const uint32_t a = row[tap.first];
+    line[x - x0] = tap.weight == 0 ? a : Blend(a, row[tap.first + 1], tap.weight);
   }
 }
 
-void PictureScaler::Draw(const uint8_t* pixels, const uint32_t* palette, PixelRect area, uint32_t* surface,
-                         int pitch) const {
+void PictureScaler::Draw(const uint32_t* pixels, int stride, PixelRect area, uint32_t* surface, int pitch) const {
   const PixelRect& p = layout_.picture;
   const int x0 = std::max(area.x, p.x) - p.x;
   const int x1 = std::min(area.x + area.w, p.x + p.w) - p.x;
@@ -126,7 +123,7 @@ void PictureScaler::Draw(const uint8_t* pixels, const uint32_t* palette, PixelRe
       if (cached[k] == source_row) return lines[k].data();
     }
     const int k = cached[0] == source_row - 1 ? 1 : 0;
-    ResampleRow(pixels + source_row * kMode13hWidth, palette, x0, x1, lines[k].data());
+    ResampleRow(pixels + static_cast<std::ptrdiff_t>(source_row) * stride, x0, x1, lines[k].data());
     cached[k] = source_row;
     return lines[k].data();
   };

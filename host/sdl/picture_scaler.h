@@ -31,8 +31,8 @@ struct ScreenLayout {
 // The largest 4:3 placement of picture and border that fits the window.
 ScreenLayout LayoutFor(int window_w, int window_h);
 
-// Draws picture pixels (palette indices) as 32-bit pixels of any format whose
-// channels are 8-bit lanes.
+// Draws the picture's 32-bit pixels, of any format whose channels are 8-bit
+// lanes, scaled into a surface of the same format.
 class PictureScaler {
  public:
   void SetLayout(const ScreenLayout& layout);
@@ -41,9 +41,9 @@ class PictureScaler {
   // and rows [y0, y1).
   PixelRect Affected(int x0, int x1, int y0, int y1) const;
   // Draws the part of the picture that falls in `area` (window coordinates,
-  // inside layout().picture) into a surface whose rows are pitch pixels apart.
-  void Draw(const uint8_t* pixels, const uint32_t* palette, PixelRect area, uint32_t* surface,
-            int pitch) const;
+  // inside layout().picture) into a surface whose rows are pitch pixels apart;
+  // the picture's rows are stride pixels apart.
+  void Draw(const uint32_t* pixels, int stride, PixelRect area, uint32_t* surface, int pitch) const;
 
  private:
   // An output pixel takes source pixel `first`, blended with the next one by
@@ -58,7 +58,7 @@ class PictureScaler {
     std::vector<int> end;    // and one past the last
   };
   static Axis MakeAxis(int source, int output);
-  void ResampleRow(const uint8_t* row, const uint32_t* palette, int x0, int x1, uint32_t* line) const;
+  void ResampleRow(const uint32_t* row, int x0, int x1, uint32_t* line) const;
 
   ScreenLayout layout_;
   Axis columns_;

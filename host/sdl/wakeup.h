@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/host.h"
+
 enum class WakeCode : Sint32 {
   kVideoMode,  // the program set a mode: value is the mode number
   kEnded,      // the machine's run is over
@@ -24,3 +26,9 @@ intptr_t WakeupValue(const SDL_Event& event);
 // The counter's descriptor to poll on, and taking its count after a poll.
 int WakeupDescriptor();
 void DrainWakeup();
+
+// Tells the window's thread of every mode the program sets (kVideoMode).
+class ModeWakeup final : public MachineObserver {
+ public:
+  void OnVideoMode(MachineTime, uint8_t mode) override { PostWakeup(WakeCode::kVideoMode, mode); }
+};

@@ -112,8 +112,8 @@ void Window::SetFullscreen(bool full) {
 
 void Window::OnSizeChanged() {
   surface_ = nullptr;
-  full_redraw_ = true;
-  RedrawAll();
+  presenter_.RedrawAll();
+  Present(-1);
 }
 
 void Window::OnExposed() {
@@ -134,73 +134,60 @@ bool Window::EnsureSurface() {
     staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_XRGB8888);
   }
   scaler_.SetLayout(LayoutFor(surface_->w, surface_->h));
-  full_redraw_ = true;
+  const SDL_PixelFormat* format = DrawTarget()->format;
+  presenter_.SetFormat({format->Rshift, format->Gshift, format->Bshift, 0});
   return true;
 }
 
-void Window::MapScreenPalette() {
-  uint8_t rgb[kDacBytes];
-  ScreenPalette(shown_, rgb);
-  const SDL_PixelFormat* format = DrawTarget()->format;
-  for (int i = 0; i < kDacColours; ++i) palette_[i] = SDL_MapRGB(format, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
-}
-
-// Draws a part of the picture (or the border colour, while the attribute
-// controller blanks the display) into the target.
+// Draws a part of the picture, overlay and all, into the target.
 void Window::DrawPicture(const PixelRect& area) {
   SDL_Surface* target = DrawTarget();
-  if (!shown_.display_enabled) {
-    SDL_Rect r{area.x, area.y, area.w, area.h};
-    SDL_FillRect(target, &r, palette_[shown_.border]);
-    return;
-  }
   if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-  scaler_.Draw(shown_.pixels, palette_, area, static_cast<uint32_t*>(target->pixels), target->pitch / 4);
+  const uint32_t* picture = presenter_.Frame() + kCaptureBorder * kCaptureWidth + kCaptureBorder;
+  scaler_.Draw(picture, kCaptureWidth, area, static_cast<uint32_t*>(target->pixels), target->pitch / 4);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
 void Window::RedrawAll() {
   if (!window_ || !have_shown_ || !EnsureSurface()) return;
   SDL_Surface* target = DrawTarget();
-  MapScreenPalette();
   const ScreenLayout& layout = scaler_.Layout();
   SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   SDL_Rect border{layout.border.x, layout.border.y, layout.border.w, layout.border.h};
-  SDL_FillRect(target, &border, palette_[shown_.border]);
+  SDL_FillRect(target, &border, presenter_.BorderPixel());
   DrawPicture(layout.picture);
   if (staging_) SDL_BlitSurface(staging_, nullptr, surface_, nullptr);
   SDL_UpdateWindowSurface(window_);
-  full_redraw_ = false;
 }
 
-// Shows the incoming scan-out: only the rows that differ from the last one
-// shown, and nothing at all when none does.
-void Window::ShowScanOut() {
-  if (!window_ || !EnsureSurface()) return;
-  const bool full = full_redraw_ || !have_shown_ || incoming_.border != shown_.border ||
-                    incoming_.display_enabled != shown_.display_enabled ||
-                    std::memcmp(incoming_.dac, shown_.dac, sizeof shown_.dac) != 0;
-  const int64_t scanned_us = clock_.MicrosOf(incoming_time_);
-  if (full) {
-    shown_ = incoming_;
-    have_shown_ = true;
+void Window::SetMessage(OverlayPlace place, std::string_view text) {
+  presenter_.SetMessage(place, text);
+  Present(-1);
+}
+
+// Only the rows that differ from what the window shows, and nothing at all
+// when none does.
+void Window::Present(int64_t scanned_us) {
+  if (!window_ || !have_shown_ || !EnsureSurface() || !presenter_.HasUpdate()) return;
+  if (presenter_.TakeUpdate(runs_)) {
     RedrawAll();
-    timing_.Add("frame %lld %lld full", Micros(clock_.MicrosSinceStart()), Micros(scanned_us));
+    if (scanned_us >= 0) timing_.Add("frame %lld %lld full", Micros(clock_.MicrosSinceStart()), Micros(scanned_us));
     return;
   }
-  ChangedRowRuns(shown_.pixels, incoming_.pixels, kMode13hWidth, kMode13hHeight, runs_);
-  if (runs_.empty()) return;
   rects_.clear();
   std::string rows;
   for (const RowRun& run : runs_) {
-    const size_t first = static_cast<size_t>(run.y0) * kMode13hWidth;
-    const size_t bytes = static_cast<size_t>(run.y1 - run.y0) * kMode13hWidth;
-    std::memcpy(shown_.pixels + first, incoming_.pixels + first, bytes);
-    const PixelRect area = scaler_.Affected(run.x0, run.x1, run.y0, run.y1);
+    // The border changes only with a whole redraw; the runs lie in the picture.
+    const int y0 = std::max(run.y0 - kCaptureBorder, 0);
+    const int y1 = std::min(run.y1 - kCaptureBorder, kMode13hHeight);
+    const int x0 = std::max(run.x0 - kCaptureBorder, 0);
+    const int x1 = std::min(run.x1 - kCaptureBorder, kMode13hWidth);
+    if (y1 <= y0 || x1 <= x0) continue;
+    const PixelRect area = scaler_.Affected(x0, x1, y0, y1);
     if (area.w == 0) continue;
     DrawPicture(area);
     rects_.push_back({area.x, area.y, area.w, area.h});
-    if (timing_.Enabled()) rows += " " + std::to_string(run.y0) + "-" + std::to_string(run.y1 - 1);
+    if (timing_.Enabled()) rows += " " + std::to_string(y0) + "-" + std::to_string(y1 - 1);
   }
   if (!rects_.empty()) {
     if (staging_) {
@@ -208,13 +195,17 @@ void Window::ShowScanOut() {
     }
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
-  timing_.Add("frame %lld %lld%s", Micros(clock_.MicrosSinceStart()), Micros(scanned_us), rows.c_str());
+  if (scanned_us >= 0) {
+    timing_.Add("frame %lld %lld%s", Micros(clock_.MicrosSinceStart()), Micros(scanned_us), rows.c_str());
+  }
 }
 
 // Shows the mailbox's scan-out if it is one not yet taken; false if none was new.
 bool Window::TakeScanOut() {
   if (!mailbox_.TakeIfNew(incoming_, incoming_time_)) return false;
-  ShowScanOut();
+  presenter_.Show(incoming_);
+  if (window_ && EnsureSurface()) have_shown_ = true;
+  Present(clock_.MicrosOf(incoming_time_));
   if (window_ && have_shown_ && !first_presented_) {
     first_presented_ = true;
     timing_.Add("first_frame %lld", Micros(clock_.MicrosSinceStart()));

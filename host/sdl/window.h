@@ -1,16 +1,18 @@
 #pragma once
 // The game's window while the program is in graphics mode: it looks into the
 // scan-out mailbox on the VGA timeline (the machine never waits for it or
-// wakes it through the display) and draws what changed, scaled to the
-// window's size, into the window's own framebuffer. Used by the window's
-// thread only.
+// wakes it through the display) and draws what the presenter says changed,
+// the overlay included, scaled to the window's size, into the window's own
+// framebuffer. Used by the window's thread only.
 #include <SDL.h>
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "host/common/changed_rows.h"
+#include "host/common/presenter.h"
 #include "host/common/scan_mailbox.h"
 #include "host/common/screen_capture.h"
 #include "host/sdl/host_clock.h"
@@ -45,6 +47,8 @@ class Window {
 
   // Takes and shows the scan-out that is due, if any.
   void LookAtScanOuts();
+  // The host's overlay: a message at a place, shown at once; empty clears it.
+  void SetMessage(OverlayPlace place, std::string_view text);
   // When to look next (microseconds since main()), or kNoLook.
   int64_t NextLookUs() const;
 
@@ -52,10 +56,10 @@ class Window {
   void SetFullscreen(bool full);
   bool EnsureSurface();
   SDL_Surface* DrawTarget() const { return staging_ ? staging_ : surface_; }
-  void MapScreenPalette();
   void DrawPicture(const PixelRect& area);
   void RedrawAll();
-  void ShowScanOut();
+  // Draws what the presenter has that the window does not show yet.
+  void Present(int64_t scanned_us);
   bool TakeScanOut();
 
   ScanOutMailbox& mailbox_;
@@ -77,14 +81,12 @@ class Window {
   SDL_Surface* surface_ = nullptr;  // the window's own framebuffer
   SDL_Surface* staging_ = nullptr;  // 32-bit stand-in when the window's format is not
   PictureScaler scaler_;
-  bool full_redraw_ = true;
   bool have_shown_ = false;
   bool first_presented_ = false;
 
-  ShownScreen shown_;
+  Presenter presenter_;
   ShownScreen incoming_;
   MachineTime incoming_time_ = 0;
-  uint32_t palette_[kDacColours] = {};  // the DAC in the draw target's pixel format
   std::vector<RowRun> runs_;
   std::vector<SDL_Rect> rects_;
 

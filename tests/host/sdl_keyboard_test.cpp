@@ -25,7 +25,14 @@ constexpr int kHidRightAlt = 0xE6;
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Of(const ScanBytes& b) { return Bytes(b.bytes, b.bytes + b.length); }
+Bytes Of(const KeyBytes& b) { return Bytes(b.bytes, b.bytes + b.length); }
+
+const KeyCodes& CodesOf(int scancode) {
+  return KeyCodesOf(ScancodeKeys().KeyOf(scancode).value_or(static_cast<KeyId>(KeyNames().size())));
+}
+KeyBytes MakeBytes(int scancode) { return CodesOf(scancode).make; }
+KeyBytes BreakBytes(int scancode) { return CodesOf(scancode).release; }
+constexpr int kScancodes = 512;
 
 TEST(SdlKeyboard, KeysSendTheirSet1Codes) {
   struct Case {
@@ -61,7 +68,7 @@ TEST(SdlKeyboard, KeysSendTheirSet1Codes) {
 TEST(SdlKeyboard, EveryOrdinaryKeyHasOneCodeAndReleasesWithTheBreakBit) {
   std::map<Bytes, int> owner;
   int keys = 0;
-  for (int scancode = 0; scancode < Typematic::kScancodes; ++scancode) {
+  for (int scancode = 0; scancode < kScancodes; ++scancode) {
     const Bytes make = Of(MakeBytes(scancode));
     if (make.empty() || scancode == kHidPause || scancode == kHidPrintScreen) continue;
     ++keys;
@@ -83,79 +90,10 @@ TEST(SdlKeyboard, EveryOrdinaryKeyHasOneCodeAndReleasesWithTheBreakBit) {
 }
 
 TEST(SdlKeyboard, EveryMappedScancodeNamesAKeyOfTheTable) {
-  for (const ScancodeKey& entry : ScancodeKeys()) {
-    EXPECT_TRUE(KeyCodesByName(entry.key).has_value()) << entry.scancode << " " << entry.key;
-    EXPECT_GT(MakeBytes(entry.scancode).length, 0) << entry.scancode;
+  for (const ButtonKey& entry : ScancodeKeys().Rows()) {
+    EXPECT_TRUE(KeyCodesByName(entry.key).has_value()) << entry.button << " " << entry.key;
+    EXPECT_GT(MakeBytes(entry.button).length, 0) << entry.button;
   }
-}
-
-// Runs the typematic in 1 ms steps and counts the make codes sent.
-int MakesUntil(Typematic& keys, int64_t from_us, int64_t to_us, std::vector<uint8_t>& out) {
-  for (int64_t t = from_us; t <= to_us; t += 1000) keys.Poll(t, out);
-  int makes = 0;
-  for (size_t i = 0; i + 1 < out.size(); ++i) {
-    if (out[i] == 0xE0 && out[i + 1] == 0x4D) ++makes;
-  }
-  return makes;
-}
-
-TEST(SdlKeyboard, HeldKeyRepeatsAtThePcRate) {
-  Typematic keys;
-  std::vector<uint8_t> out;
-  keys.Press(kHidRight, 0, out);
-  EXPECT_EQ(out, (Bytes{0xE0, 0x4D}));
-  EXPECT_EQ(MakesUntil(keys, 0, 499'000, out), 1);
-  // 500 ms, then every 91.7 ms: repeats at 500, 592, ..., 1417 ms.
-  EXPECT_EQ(MakesUntil(keys, 499'000, 1'500'000, out), 1 + 11);
-  out.clear();
-  keys.Release(kHidRight, out);
-  EXPECT_EQ(out, (Bytes{0xE0, 0xCD}));
-  EXPECT_EQ(MakesUntil(keys, 1'500'000, 3'000'000, out), 0);
-  EXPECT_EQ(keys.NextRepeatUs(), Typematic::kNever);
-}
-
-TEST(SdlKeyboard, OnlyTheNewestKeyRepeatsAndAStalledHostSendsOneRepeat) {
-  Typematic keys;
-  std::vector<uint8_t> out;
-  keys.Press(kHidLeft, 0, out);
-  keys.Press(kHidRight, 200'000, out);
-  out.clear();
-  keys.Poll(700'000, out);
-  EXPECT_EQ(out, (Bytes{0xE0, 0x4D}));
-  out.clear();
-  keys.Poll(2'000'000, out);  // a host that woke late: one repeat, not fourteen
-  EXPECT_EQ(out, (Bytes{0xE0, 0x4D}));
-  out.clear();
-  keys.Release(kHidRight, out);
-  keys.Poll(5'000'000, out);
-  EXPECT_EQ(out, (Bytes{0xE0, 0xCD}));
-  EXPECT_TRUE(keys.Held(kHidLeft));
-}
-
-TEST(SdlKeyboard, LosingTheKeyboardReleasesEveryHeldKeyOnce) {
-  Typematic keys;
-  std::vector<uint8_t> out;
-  keys.Press(kHidA, 0, out);
-  keys.Press(kHidRight, 0, out);
-  keys.Press(kHidRightCtrl, 0, out);
-  keys.Press(kHidRightCtrl, 10, out);  // a second down of a held key is not a key
-  out.clear();
-  keys.ReleaseAll(out);
-  EXPECT_EQ(out, (Bytes{0x9E, 0xE0, 0xCD, 0xE0, 0x9D}));
-  out.clear();
-  keys.Release(kHidA, out);
-  keys.Poll(1'000'000, out);
-  EXPECT_TRUE(out.empty());
-  EXPECT_FALSE(keys.Held(kHidRight));
-}
-
-TEST(SdlKeyboard, PauseSendsItsSequenceOnceAndNeverRepeats) {
-  Typematic keys;
-  std::vector<uint8_t> out;
-  keys.Press(kHidPause, 0, out);
-  keys.Poll(2'000'000, out);
-  keys.Release(kHidPause, out);
-  EXPECT_EQ(out, (Bytes{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));
 }
 
 }  // namespace

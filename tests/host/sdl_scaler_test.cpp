@@ -52,7 +52,9 @@ Render Draw(const std::vector<uint8_t>& picture, Window win) {
   PictureScaler scaler;
   scaler.SetLayout(LayoutFor(win.w, win.h));
   Render r{scaler.Layout(), std::vector<uint32_t>(static_cast<size_t>(win.w * win.h), 0xDEAD)};
-  scaler.Draw(picture.data(), palette, r.layout.picture, r.pixels.data(), win.w);
+  std::vector<uint32_t> colours(picture.size());
+  for (size_t i = 0; i < picture.size(); ++i) colours[i] = palette[picture[i]];
+  scaler.Draw(colours.data(), kMode13hWidth, r.layout.picture, r.pixels.data(), win.w);
   return r;
 }
 

@@ -1,0 +1,103 @@
+#pragma once
+// What an interactive host shows: each scan-out as a frame of 32-bit pixels
+// (the picture framed by its overscan border, kCaptureWidth x kCaptureHeight)
+// and what changed since the host last drew, the whole frame or runs of rows.
+// Over the picture lies the host's overlay: lines of text in the firmware's
+// 8x8 font that say what the host does (paused, a hint). The overlay is in
+// the frame only, never in the program's video memory, so no trace, picture,
+// animation or recording ever holds it.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/common/changed_rows.h"
+#include "host/common/screen_capture.h"
+
+// Where 8-bit red, green and blue go in a host's 32-bit pixel, and the bits
+// every pixel carries besides (an opaque alpha).
+struct PixelFormat {
+  int red_shift = 16;
+  int green_shift = 8;
+  int blue_shift = 0;
+  uint32_t fixed_bits = 0;
+};
+// Red, green, blue, alpha in memory order on a little-endian machine, as a
+// canvas's image data wants them.
+inline constexpr PixelFormat kRgbaBytes{0, 8, 16, 0xFF000000u};
+
+// The overlay's places: each holds one message at a time.
+enum class OverlayPlace : uint8_t {
+  kTop,     // a short note (where a screenshot went)
+  kCentre,  // what stops the game (paused)
+  kBottom,  // a hint of the keys
+};
+inline constexpr int kOverlayPlaces = 3;
+
+class Presenter {
+ public:
+  explicit Presenter(PixelFormat format = {});
+
+  // The host's pixels change their layout: the next update redraws it all.
+  void SetFormat(PixelFormat format);
+  // The host lost what it drew (a new surface): the next update redraws it all.
+  void RedrawAll() { full_ = true; }
+
+  // The next scan-out to show.
+  void Show(const ShownScreen& screen);
+  // A message at a place, replacing the one there; lines split at '\n',
+  // characters of code page 437. Empty clears the place.
+  void SetMessage(OverlayPlace place, std::string_view text);
+  void ClearMessage(OverlayPlace place) { SetMessage(place, {}); }
+  const std::string& Message(OverlayPlace place) const { return messages_[static_cast<int>(place)]; }
+
+  // Whether anything is to draw since the last TakeUpdate.
+  bool HasUpdate() const { return full_ || any_dirty_; }
+  // What to draw: true for the whole frame, false for the runs (frame
+  // coordinates); either way the changes count as drawn from then on.
+  bool TakeUpdate(std::vector<RowRun>& runs);
+
+  // The frame with the overlay, row-major, kCaptureWidth pixels a row.
+  const uint32_t* Frame() const { return frame_.data(); }
+  // The frame's own pixels, overlay aside (for a screenshot of the game).
+  uint32_t GamePixel(int x, int y) const { return palette_[indices_[static_cast<size_t>(y * kCaptureWidth + x)]]; }
+  // Whether a scan-out has been shown yet.
+  bool HasShown() const { return shown_; }
+  // The border colour in the host's format, for what lies around the frame.
+  uint32_t BorderPixel() const { return palette_[border_]; }
+
+ private:
+  struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // frame coordinates; empty when x0 == x1
+  };
+  Box BoxOf(int place) const;
+  void MarkDirty(int y0, int y1, int x0, int x1);
+  void Compose(int y0, int y1);
+  void ComposeOverlayRow(int y, uint32_t* row) const;
+  uint32_t Pack(uint8_t r, uint8_t g, uint8_t b) const;
+
+  PixelFormat format_;
+  std::array<uint8_t, kCapturePixels> indices_{};
+  std::array<uint8_t, kCapturePixels> incoming_{};
+  std::array<uint8_t, kDacBytes> dac_{};
+  std::array<uint32_t, kDacColours> palette_{};
+  std::array<uint32_t, kCapturePixels> frame_{};
+  uint8_t border_ = 0;
+  bool display_enabled_ = false;
+  bool shown_ = false;
+  bool full_ = true;
+
+  std::array<std::string, kOverlayPlaces> messages_;
+  std::array<Box, kOverlayPlaces> boxes_{};
+
+  // By frame row: the columns [x0, x1) changed since the last update.
+  struct Span {
+    int x0 = kCaptureWidth;
+    int x1 = 0;
+  };
+  std::array<Span, kCaptureHeight> dirty_{};
+  bool any_dirty_ = false;
+  std::vector<RowRun> scratch_;
+};
