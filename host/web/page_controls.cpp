@@ -42,18 +42,10 @@ constexpr Control kControls[] = {
 };
 constexpr uint32_t kTap = std::size(kControls) - 1;
 
-std::optional<uint32_t> KeyId(std::string_view name) {
-  const auto names = KeyNames();
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return static_cast<uint32_t>(i);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 PageControls::PageControls(PageClock& clock) : clock_(clock) {
-  for (const Control& c : kControls) keys_.push_back(*KeyId(c.key));
+  for (const Control& c : kControls) keys_.push_back(*KeyIdByName(c.key));
 }
 
 const char* PageControls::Name(uint32_t control) { return kControls[control].name; }
