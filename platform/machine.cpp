@@ -5,23 +5,30 @@
 #include <limits>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/board.h"
+#include "platform/chips/pic.h"
 #include "platform/clock.h"
 #include "platform/firmware/firmware.h"
 #include "platform/firmware/firmware_internal.h"
-#include "platform/chips/keyboard_controller.h"
 #include "platform/machine_internal.h"
-#include "platform/chips/pic.h"
-#include "platform/chips/pit.h"
 #include "platform/ports_internal.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/runtime_internal.h"
-#include "platform/chips/speaker.h"
-#include "platform/chips/vga.h"
 
 namespace {
 
 constexpr MachineTime kNever = std::numeric_limits<MachineTime>::max();
-constexpr int kSources = static_cast<int>(EventSource::Count);
+// Enough for the PC's devices; the board's table is the list.
+constexpr int kMaxEventSlots = 8;
+
+struct EventSlot {
+  DeviceEvent event;
+  bool quiet;
+  MachineTime when;
+};
 
 struct HostCall {
   MachineTime when;
@@ -35,7 +42,8 @@ struct Machine {
   MachineClock* clock = &own_clock;
   bool interrupt_flag = true;
   InterruptHandler vectors[256] = {};
-  MachineTime device_events[kSources] = {};
+  EventSlot slots[kMaxEventSlots] = {};
+  int slot_count = 0;
   std::vector<HostCall> host_calls;  // kept sorted by (when, order)
   uint64_t host_call_order = 0;
   uint64_t interrupts_taken = 0;
@@ -57,7 +65,7 @@ void TakePosted() {
   PostedInput& posted = g_machine.posted;
   g_machine.clock->TakePosted(posted);
   MachineTime now = MachineNow();
-  for (uint8_t b : posted.key_bytes) KeyboardControllerQueue(now, b);
+  for (uint8_t b : posted.key_bytes) BoardKeyByte(now, b);
   posted.key_bytes.clear();
   if (posted.end && !g_machine.end_pending) {
     g_machine.end_pending = true;
@@ -68,7 +76,7 @@ void TakePosted() {
 
 MachineTime NextEventTime() {
   MachineTime next = kNever;
-  for (MachineTime t : g_machine.device_events) next = std::min(next, t);
+  for (int i = 0; i < g_machine.slot_count; ++i) next = std::min(next, g_machine.slots[i].when);
   if (!g_machine.host_calls.empty()) next = std::min(next, g_machine.host_calls.front().when);
   return next;
 }
@@ -103,12 +111,12 @@ void MaybeEnd() {
 // Runs one due event: the earliest device or host event at or before limit
 // that the clock has reached.
 bool RunOneEvent(MachineTime limit) {
-  int source = -1;
+  int slot = -1;
   MachineTime when = kNever;
-  for (int i = 0; i < kSources; ++i) {
-    if (g_machine.device_events[i] < when) {
-      when = g_machine.device_events[i];
-      source = i;
+  for (int i = 0; i < g_machine.slot_count; ++i) {
+    if (g_machine.slots[i].when < when) {
+      when = g_machine.slots[i].when;
+      slot = i;
     }
   }
   bool host_first = !g_machine.host_calls.empty() && g_machine.host_calls.front().when <= when;
@@ -120,13 +128,8 @@ bool RunOneEvent(MachineTime limit) {
     call.call();
     return true;
   }
-  g_machine.device_events[source] = kNever;
-  switch (static_cast<EventSource>(source)) {
-    case EventSource::Pit: PitEvent(when); break;
-    case EventSource::Vga: VgaEvent(when); break;
-    case EventSource::Keyboard: KeyboardControllerEvent(when); break;
-    default: break;
-  }
+  g_machine.slots[slot].when = kNever;
+  g_machine.slots[slot].event(when);
   return true;
 }
 
@@ -142,22 +145,36 @@ void RunEventsUntil(MachineTime limit) {
   }
 }
 
-// About to sleep: a scan-out due before any other event, before the host posts
-// anything and before the sleep's own deadline finds the screen as it is now,
-// since only the program (asleep until then) changes it. Taking it now saves
-// a wake-up of its own, 70 a second.
-void TakeQuietScanOuts(MachineTime deadline) {
-  constexpr int kVga = static_cast<int>(EventSource::Vga);
+// About to sleep: a quiet event due before any other event, before the host
+// posts anything and before the sleep's own deadline finds what it shows as
+// it is now, since only the program (asleep until then) changes that. Taking
+// it now saves a wake-up of its own (70 a second for the scan-outs).
+void TakeQuietEvents(MachineTime deadline) {
   for (;;) {
-    MachineTime scan_out = g_machine.device_events[kVga];
-    if (scan_out >= deadline || g_machine.clock->HasPosted()) return;
-    for (int i = 0; i < kSources; ++i) {
-      if (i != kVga && g_machine.device_events[i] <= scan_out) return;
+    int quiet = -1;
+    MachineTime when = kNever;
+    for (int i = 0; i < g_machine.slot_count; ++i) {
+      if (g_machine.slots[i].quiet && g_machine.slots[i].when < when) {
+        when = g_machine.slots[i].when;
+        quiet = i;
+      }
     }
-    if (!g_machine.host_calls.empty() && g_machine.host_calls.front().when <= scan_out) return;
-    g_machine.device_events[kVga] = kNever;
-    VgaEvent(scan_out);
+    if (quiet < 0 || when >= deadline || g_machine.clock->HasPosted()) return;
+    for (int i = 0; i < g_machine.slot_count; ++i) {
+      if (i != quiet && g_machine.slots[i].when <= when) return;
+    }
+    if (!g_machine.host_calls.empty() && g_machine.host_calls.front().when <= when) return;
+    g_machine.slots[quiet].when = kNever;
+    g_machine.slots[quiet].event(when);
   }
+}
+
+EventSlot& SlotOf(DeviceEvent event) {
+  for (int i = 0; i < g_machine.slot_count; ++i) {
+    if (g_machine.slots[i].event == event) return g_machine.slots[i];
+  }
+  std::fputs("paddle13: a device schedules an event that the board did not install\n", stderr);
+  std::abort();
 }
 
 }  // namespace
@@ -183,7 +200,7 @@ void PowerOn(const MachineConfig& config, bool boot) {
   g_posting_clock.store(g_machine.clock);
   g_machine.posted = PostedInput{};
   g_machine.interrupt_flag = true;
-  std::fill(std::begin(g_machine.device_events), std::end(g_machine.device_events), kNever);
+  g_machine.slot_count = 0;
   g_machine.host_calls.clear();
   g_machine.host_call_order = 0;
   g_machine.interrupts_taken = 0;
@@ -192,11 +209,7 @@ void PowerOn(const MachineConfig& config, bool boot) {
   g_machine.ending = false;
   PortsForgetLastRead();
   for (int v = 0; v < 256; ++v) g_machine.vectors[v] = nullptr;
-  PicReset();
-  PitReset();
-  VgaReset();
-  KeyboardControllerReset();
-  SpeakerReset();
+  BoardPowerOn();
   RuntimeReset();
   FirmwareReset();
 }
@@ -230,7 +243,7 @@ MachineTime MachineNow() { return g_machine.clock->Now(); }
 
 const MachineConfig& MachineConfiguration() { return g_machine.config; }
 
-void MachineScheduleKeyByte(MachineTime when, uint8_t byte) { KeyboardControllerQueue(when, byte); }
+void MachineScheduleKeyByte(MachineTime when, uint8_t byte) { BoardKeyByte(when, byte); }
 
 void MachineScheduleHostCall(MachineTime when, std::function<void()> call) {
   HostCall entry{when, g_machine.host_call_order++, std::move(call)};
@@ -297,7 +310,7 @@ MachineTime MachineWaitForNextEvent(MachineTime wake_by) {
   const MachineTime start = MachineNow();
   MachineTime target = std::min(NextEventTime(), wake_by);
   if (g_machine.clock->AdvanceTo(target) < target) {
-    TakeQuietScanOuts(wake_by);
+    TakeQuietEvents(wake_by);
     target = std::min(NextEventTime(), wake_by);
     g_machine.clock->SleepUntil(target);
     TakePosted();
@@ -313,14 +326,20 @@ void MachineWaitUntil(MachineTime t) {
     TakePosted();
     RunEventsUntil(t);
     if (g_machine.clock->AdvanceTo(t) >= t) break;
-    TakeQuietScanOuts(t);
+    TakeQuietEvents(t);
     g_machine.clock->SleepUntil(std::min(t, NextEventTime()));
   }
   RunEventsUntil(MachineNow());
 }
 
-void MachineScheduleDevice(EventSource source, MachineTime when) {
-  g_machine.device_events[static_cast<int>(source)] = when;
+void MachineInstallEvent(DeviceEvent event, bool quiet) {
+  if (g_machine.slot_count == kMaxEventSlots) {
+    std::fputs("paddle13: the board installs more events than the schedule has slots\n", stderr);
+    std::abort();
+  }
+  g_machine.slots[g_machine.slot_count++] = {event, quiet, kNever};
 }
 
-void MachineCancelDevice(EventSource source) { g_machine.device_events[static_cast<int>(source)] = kNever; }
+void MachineScheduleEvent(DeviceEvent event, MachineTime when) { SlotOf(event).when = when; }
+
+void MachineCancelEvent(DeviceEvent event) { SlotOf(event).when = kNever; }

@@ -32,10 +32,12 @@ MachineTime MachineWaitForNextEvent(MachineTime wake_by = kNoDeadline);
 // Moves machine time forward to t, processing events on the way (Delay).
 void MachineWaitUntil(MachineTime t);
 
-// Devices schedule their next event with this; one slot per source.
-enum class EventSource : uint8_t { Pit, Vga, Keyboard, Host, Count };
-void MachineScheduleDevice(EventSource source, MachineTime when);
-void MachineCancelDevice(EventSource source);
+// What a device does when the schedule reaches the time it asked for.
+using DeviceEvent = void (*)(MachineTime now);
+// Devices schedule their next event with this: one slot per event that the
+// board installed, so a new time replaces the one asked for before.
+void MachineScheduleEvent(DeviceEvent event, MachineTime when);
+void MachineCancelEvent(DeviceEvent event);
 
 // Who ended a run: the program itself, the host, or a machine reset.
 enum class EndedBy : uint8_t { Program, Host, Reset };

@@ -1,14 +1,12 @@
 #include "platform/ports.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "platform/chips/keyboard_controller.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
-#include "platform/chips/pic.h"
-#include "platform/chips/pit.h"
 #include "platform/ports_internal.h"
-#include "platform/chips/vga.h"
 
 namespace {
 
@@ -19,6 +17,33 @@ constexpr MachineTime kPortAccessTime = kPicosecondsPerMicrosecond;
 // the value to change, not counting reads: a counted loop of a few hundred
 // reads still takes its microsecond a read.
 constexpr int kPollReads = 256;
+
+// Enough for the PC's devices; the board's table is the list.
+constexpr int kMaxRanges = 16;
+constexpr int kMaxStatusPorts = 8;
+
+struct PortRange {
+  uint16_t first;
+  uint16_t last;
+  PortRead read;
+  PortWrite write;
+};
+
+// read_at is null for a status that only device events change.
+struct StatusPort {
+  uint16_t port;
+  StatusReadAt read_at;
+  StatusNextEdge next_edge;
+};
+
+struct PortTable {
+  PortRange ranges[kMaxRanges];
+  int range_count = 0;
+  StatusPort status[kMaxStatusPorts];
+  int status_count = 0;
+};
+
+PortTable g_ports;
 
 // The last port read, what the machine had been asked by then, and how many
 // reads in a row it repeats.
@@ -33,18 +58,34 @@ struct LastRead {
 
 LastRead g_last_read;
 
-uint8_t DeviceRead(uint16_t port) {
-  if (port == kPicCommand || port == kPicData) return PicRead(port);
-  if (port >= kPitChannel0 && port <= kPitControl) return PitRead(port);
-  if (port >= kKeyboardData && port <= kKeyboardStatus) return KeyboardControllerRead(port);
-  if (port >= kAttributeController && port <= kInputStatus1) return VgaRead(port);
-  return 0xFF;
+[[noreturn]] void TableFull() {
+  std::fputs("paddle13: the board installs more ports than the bus has room for\n", stderr);
+  std::abort();
 }
 
-// Ports whose value only the timeline or a device event changes, so that a
-// program reading one again and again is waiting, not reading data.
-bool IsStatusPort(uint16_t port) {
-  return port == kInputStatus1 || port == kKeyboardData || port == kKeyboardStatus;
+const PortRange* RangeOf(uint16_t port) {
+  for (int i = 0; i < g_ports.range_count; ++i) {
+    const PortRange& r = g_ports.ranges[i];
+    if (port >= r.first && port <= r.last) return &r;
+  }
+  return nullptr;
+}
+
+const StatusPort* StatusOf(uint16_t port) {
+  for (int i = 0; i < g_ports.status_count; ++i) {
+    if (g_ports.status[i].port == port) return &g_ports.status[i];
+  }
+  return nullptr;
+}
+
+void InstallStatus(const StatusPort& status) {
+  if (g_ports.status_count == kMaxStatusPorts) TableFull();
+  g_ports.status[g_ports.status_count++] = status;
+}
+
+uint8_t DeviceRead(uint16_t port) {
+  const PortRange* range = RangeOf(port);
+  return range ? range->read(port) : 0xFF;
 }
 
 bool SameAddress(const CodeAddress& a, const CodeAddress& b) {
@@ -62,29 +103,46 @@ bool RepeatsLastRead(const CodeAddress& at, uint16_t port, uint8_t value, uint64
 
 }  // namespace
 
+void PortsClear() {
+  g_ports = PortTable{};
+  g_last_read.valid = false;
+}
+
+void PortsInstall(uint16_t first, uint16_t last, PortRead read, PortWrite write) {
+  if (g_ports.range_count == kMaxRanges) TableFull();
+  g_ports.ranges[g_ports.range_count++] = {first, last, read, write};
+}
+
+void PortsInstallEventStatus(uint16_t port) { InstallStatus({port, nullptr, nullptr}); }
+
+void PortsInstallTimelineStatus(uint16_t port, StatusReadAt read_at, StatusNextEdge next_edge) {
+  InstallStatus({port, read_at, next_edge});
+}
+
 void PortsForgetLastRead() { g_last_read.valid = false; }
 
 uint8_t inb(uint16_t port, CodeAddress at) {
   const uint64_t points_before = MachineInterruptPoints();
   MachineInterruptPoint(kPortAccessTime);
-  const bool vga = port == kInputStatus1;
+  const StatusPort* status = StatusOf(port);
+  const bool timeline = status && status->read_at;
   MachineTime sampled = MachineNow();
-  uint8_t value = vga ? VgaReadStatusAt(sampled) : DeviceRead(port);
-  // Nothing but a device event (or, for the VGA status, its timeline) can
-  // change what a poll reads, so wait for that instead of spinning. The
-  // retrace bit changes only at the timeline's edges, so the first repeat
-  // already waits for the next one: the poll ends at that edge as it would
-  // at one read a microsecond. Another status port waits only once its
-  // repeats are too many for a counted loop, which would otherwise end at
-  // the next event instead of after its own reads. The value is read as of
-  // the moment waited for, as a CPU spinning on the port would have seen it
-  // even when the host wakes up late.
+  uint8_t value = timeline ? status->read_at(sampled) : DeviceRead(port);
+  // Nothing but a device event (or, for a timeline's status, its edges) can
+  // change what a poll reads, so wait for that instead of spinning. A
+  // timeline's status changes only at its edges, so the first repeat already
+  // waits for the next one: the poll ends at that edge as it would at one
+  // read a microsecond. Another status port waits only once its repeats are
+  // too many for a counted loop, which would otherwise end at the next event
+  // instead of after its own reads. The value is read as of the moment
+  // waited for, as a CPU spinning on the port would have seen it even when
+  // the host wakes up late.
   int repeats = 0;
-  if (IsStatusPort(port) && RepeatsLastRead(at, port, value, points_before) &&
-      (repeats = g_last_read.repeats + 1) >= (vga ? 1 : kPollReads)) {
+  if (status && RepeatsLastRead(at, port, value, points_before) &&
+      (repeats = g_last_read.repeats + 1) >= (timeline ? 1 : kPollReads)) {
     for (;;) {
-      sampled = MachineWaitForNextEvent(vga ? VgaNextRetraceEdge(sampled) : kNoDeadline);
-      const uint8_t again = vga ? VgaReadStatusAt(sampled) : DeviceRead(port);
+      sampled = MachineWaitForNextEvent(timeline ? status->next_edge(sampled) : kNoDeadline);
+      const uint8_t again = timeline ? status->read_at(sampled) : DeviceRead(port);
       // An interrupt that ran meanwhile may have changed what the loop tests.
       if (again != value || !g_last_read.valid) {
         value = again;
@@ -99,12 +157,8 @@ uint8_t inb(uint16_t port, CodeAddress at) {
 
 void outb(uint16_t port, uint8_t value) {
   MachineInterruptPoint(kPortAccessTime);
-  bool modelled = false;
-  if (port == kPicCommand || port == kPicData) modelled = PicWrite(port, value);
-  else if (port >= kPitChannel0 && port <= kPitControl) modelled = PitWrite(port, value);
-  else if (port == kKeyboardData || port == kSystemControl) modelled = KeyboardControllerWrite(port, value);
-  else if (port >= kAttributeController && port <= kInputStatus1) modelled = VgaWrite(port, value);
-  if (!modelled) {
+  const PortRange* range = RangeOf(port);
+  if (!range || !range->write(port, value)) {
     if (MachineObserver* o = MachineObserverOrNull()) o->OnUnmodelledPortWrite(MachineNow(), port, value);
   }
   // The CPU takes an interrupt that the write let through before the next instruction.

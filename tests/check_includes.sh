@@ -9,7 +9,7 @@ root=${1:-$(dirname "$0")/..}
 cd "$root"
 bad=$(grep -rnE '#include[[:space:]]*[<"](SDL|unistd|fcntl|sys/|windows|pthread|signal|dirent|dos\.h|conio)' \
   game graphics picture services 2>/dev/null || true)
-hosts=$(grep -rnE '#include[[:space:]]*"platform/(host|clock|([a-z_]+/)?[a-z_]+_internal)\.h"' game graphics picture services 2>/dev/null || true)
+hosts=$(grep -rnE '#include[[:space:]]*"platform/(host|clock|board|([a-z_]+/)?[a-z_]+_internal)\.h"' game graphics picture services 2>/dev/null || true)
 sdl=$(grep -rlE '#include[[:space:]]*[<"]SDL' --include='*.h' --include='*.cpp' . 2>/dev/null | grep -v -e '^\./host/sdl/' -e '^\./bench/full_present\.cpp' | grep -v '^\./build' || true)
 bare=$(grep -rnE '#include[[:space:]]*"[^/"]+"' --include='*.h' --include='*.cpp' \
   game graphics picture services platform host formats tools tests bench fuzz 2>/dev/null || true)

@@ -29,11 +29,11 @@ Controller g_kbc;
 // the serial line carries at most one byte a millisecond.
 void ScheduleNext() {
   if (g_kbc.pending.empty() || g_kbc.output_full) {
-    MachineCancelDevice(EventSource::Keyboard);
+    MachineCancelEvent(KeyboardControllerEvent);
     return;
   }
   MachineTime when = std::max(g_kbc.pending.front().when, g_kbc.last_arrival + kKeyboardByteTime);
-  MachineScheduleDevice(EventSource::Keyboard, when);
+  MachineScheduleEvent(KeyboardControllerEvent, when);
 }
 
 }  // namespace

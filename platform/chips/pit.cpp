@@ -33,10 +33,10 @@ uint32_t Period(const Channel& c) { return c.divisor == 0 ? kFullCount : c.divis
 
 void ScheduleChannel0() {
   if (!g_pit.channels[0].counting) {
-    MachineCancelDevice(EventSource::Pit);
+    MachineCancelEvent(PitEvent);
     return;
   }
-  MachineScheduleDevice(EventSource::Pit, PitClockTime(g_pit.next_terminal));
+  MachineScheduleEvent(PitEvent, PitClockTime(g_pit.next_terminal));
 }
 
 void Load(int index, uint32_t divisor) {

@@ -50,7 +50,7 @@ MachineTime NextScanOutAfter(MachineTime t) {
   return start > t ? start : LineTime(frame + 1, 0);
 }
 
-void ScheduleNext(MachineTime after) { MachineScheduleDevice(EventSource::Vga, NextScanOutAfter(after)); }
+void ScheduleNext(MachineTime after) { MachineScheduleEvent(VgaEvent, NextScanOutAfter(after)); }
 
 }  // namespace
 
