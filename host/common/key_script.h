@@ -1,9 +1,11 @@
 #pragma once
-// The headless host's key script: one event a line, "<ms> down|up|tap <Key>"
+// A key script: one event a line, "<ms> down|up|tap <Key>"
 // or "<ms> byte <hex>", '#' starting a comment; turned into keyboard bytes
 // with their machine times.
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +20,57 @@ inline constexpr MachineTime kTapHold = 50 * kPicosecondsPerMillisecond;
 struct ScriptedByte {
   MachineTime when;
   uint8_t byte;
+};
+
+// A script's bytes in time order, held as runs of bytes of one time, so that
+// a large script costs little more than its bytes.
+class KeyScript {
+ public:
+  // Walks the bytes in time order, each as a ScriptedByte.
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = ScriptedByte;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = ScriptedByte;
+
+    Iterator(const KeyScript* script, size_t run, size_t byte) : script_(script), run_(run), byte_(byte) {}
+    ScriptedByte operator*() const { return {script_->runs_[run_].when, script_->bytes_[byte_]}; }
+    Iterator& operator++() {
+      if (++byte_ == script_->runs_[run_].end) ++run_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return byte_ == other.byte_; }
+
+   private:
+    const KeyScript* script_;
+    size_t run_;
+    size_t byte_;
+  };
+
+  Iterator begin() const { return {this, 0, 0}; }
+  Iterator end() const { return {this, runs_.size(), bytes_.size()}; }
+  size_t size() const { return bytes_.size(); }
+  bool empty() const { return bytes_.empty(); }
+  // Adds bytes sent at a time no earlier than those added before.
+  void Append(MachineTime when, std::span<const uint8_t> bytes);
+  // Makes room for this many runs of one time and bytes, so that a large
+  // script is not copied as it grows.
+  void Reserve(size_t runs, size_t bytes) {
+    runs_.reserve(runs);
+    bytes_.reserve(bytes);
+  }
+  // The memory its runs and bytes take (room made for more is never touched).
+  size_t HeldBytes() const { return runs_.size() * sizeof(Run) + bytes_.size(); }
+
+ private:
+  struct Run {
+    MachineTime when;
+    size_t end;  // one past the run's last byte in bytes_
+  };
+  std::vector<Run> runs_;
+  std::vector<uint8_t> bytes_;
 };
 
 // What a script failed on: its line (from 1) and why.
@@ -36,11 +89,15 @@ inline constexpr uint64_t kLargestKeyScript = uint64_t{256} << 20;
 bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& error);
 
 // Parses a script into bytes in time order (bytes of one time in script
-// order); false with the first bad line's error.
-bool ParseKeyScript(std::string_view text, std::vector<ScriptedByte>& bytes, KeyScriptError& error);
+// order), a leading UTF-8 byte-order mark skipped; false with the first bad
+// line's error, which quotes at most kLongestQuote characters of the line,
+// every byte other than printable ASCII escaped ("\x1b", "\0").
+bool ParseKeyScript(std::string_view text, KeyScript& script, KeyScriptError& error);
 // Reads and parses a key script file; false with one line in error, "PATH:
 // cause" or "PATH:LINE: what is wrong there".
-bool LoadKeyScript(const std::string& path, std::vector<ScriptedByte>& bytes, std::string& error);
+bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error);
+// The most characters of a script's line that an error quotes.
+inline constexpr size_t kLongestQuote = 60;
 // A time in milliseconds ("1500", "12.25") as machine time; false when it is
 // not a non-negative decimal number of at most nine fractional digits.
 bool ParseMilliseconds(std::string_view text, MachineTime& time);

@@ -10,7 +10,7 @@
 #include "host/headless/screen_recorder.h"
 #include "host/headless/wav_recorder.h"
 
-HeadlessOutcome RunHeadless(const HeadlessOptions& options, std::span<const ScriptedByte> key_bytes, void (*entry)()) {
+HeadlessOutcome RunHeadless(const HeadlessOptions& options, const KeyScript& key_bytes, void (*entry)()) {
   HeadlessOutcome outcome;
   SessionConfig config;
   config.self_path = options.self_path.empty() ? OwnExecutablePath() : options.self_path;
@@ -76,7 +76,7 @@ int HeadlessMain(int argc, const char* const* argv, void (*entry)()) {
     std::fprintf(stderr, "paddle13-headless: %s\n", error.c_str());
     return kHeadlessUsageError;
   }
-  std::vector<ScriptedByte> key_bytes;
+  KeyScript key_bytes;
   if (!options.keys_path.empty() && !LoadKeyScript(options.keys_path, key_bytes, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kHeadlessUsageError;

@@ -99,7 +99,7 @@ std::string ExitJson(const std::string& trace) {
 
 // Runs the program once: on the page's clock, or with key bytes on the
 // virtual clock as fast as it goes, keeping its trace at trace_path.
-int Run(bool virtual_clock, const std::vector<ScriptedByte>& key_bytes, const char* trace_path) {
+int Run(bool virtual_clock, const KeyScript& key_bytes, const char* trace_path) {
   MakeFolder();
   TraceWriter trace;
   // The exit record is the trace's last line, so every run keeps a trace; only
@@ -145,7 +145,7 @@ EMSCRIPTEN_KEEPALIVE int web_play() {
 // goes, writing the run's trace to trace_path; returns the exit code, or 2
 // when the script cannot be read.
 EMSCRIPTEN_KEEPALIVE int web_replay(const char* keys_path, const char* trace_path) {
-  std::vector<ScriptedByte> key_bytes;
+  KeyScript key_bytes;
   if (std::string error; !LoadKeyScript(keys_path, key_bytes, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;

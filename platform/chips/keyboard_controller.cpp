@@ -10,16 +10,19 @@ namespace {
 
 constexpr uint8_t kOutputBufferFull = 0x01;
 
-struct PendingByte {
+// Bytes queued for one time, kept as a count so that a long key script
+// queued at once costs a byte a byte.
+struct PendingRun {
   MachineTime when;
-  uint8_t byte;
+  uint64_t count;
 };
 
 struct Controller {
   uint8_t data = 0;
   bool output_full = false;
   MachineTime last_arrival = -kKeyboardByteTime;
-  std::deque<PendingByte> pending;  // in the order the keyboard sends them
+  std::deque<PendingRun> pending;  // in the order the keyboard sends them
+  std::deque<uint8_t> pending_bytes;
   uint8_t system_control = 0;
 };
 
@@ -43,6 +46,7 @@ void KeyboardControllerReset() {
   g_kbc.output_full = false;
   g_kbc.last_arrival = -kKeyboardByteTime;
   g_kbc.pending.clear();
+  g_kbc.pending_bytes.clear();
   g_kbc.system_control = 0;
 }
 
@@ -75,14 +79,17 @@ void KeyboardControllerQueue(MachineTime when, uint8_t byte) {
   // Bytes keep the order in which they were sent; a byte sent for an earlier
   // time than one still queued leaves after it.
   if (!g_kbc.pending.empty()) when = std::max(when, g_kbc.pending.back().when);
-  g_kbc.pending.push_back({when, byte});
+  if (g_kbc.pending.empty() || g_kbc.pending.back().when != when) g_kbc.pending.push_back({when, 0});
+  ++g_kbc.pending.back().count;
+  g_kbc.pending_bytes.push_back(byte);
   ScheduleNext();
 }
 
 void KeyboardControllerEvent(MachineTime now) {
   if (g_kbc.pending.empty()) return;
-  g_kbc.data = g_kbc.pending.front().byte;
-  g_kbc.pending.pop_front();
+  g_kbc.data = g_kbc.pending_bytes.front();
+  g_kbc.pending_bytes.pop_front();
+  if (--g_kbc.pending.front().count == 0) g_kbc.pending.pop_front();
   g_kbc.output_full = true;
   g_kbc.last_arrival = now;
   PicRaise(1);

@@ -8,10 +8,16 @@ namespace {
 
 constexpr MachineTime kMs = kPicosecondsPerMillisecond;
 
+std::vector<std::pair<MachineTime, uint8_t>> Bytes(const KeyScript& script) {
+  std::vector<std::pair<MachineTime, uint8_t>> bytes;
+  for (const ScriptedByte& b : script) bytes.emplace_back(b.when, b.byte);
+  return bytes;
+}
+
 TEST(KeyScript, TurnsEventsIntoTimedBytesInTimeOrder) {
-  std::vector<ScriptedByte> bytes;
+  KeyScript script;
   KeyScriptError error;
-  ASSERT_TRUE(ParseKeyScript("# the opening\n"
+  ASSERT_TRUE(ParseKeyScript("\xEF\xBB\xBF# the opening, after a byte-order mark\n"
                              "100 tap Space   # fire\n"
                              "\n"
                              "120 down GreyRight\n"
@@ -19,7 +25,7 @@ TEST(KeyScript, TurnsEventsIntoTimedBytesInTimeOrder) {
                              "130 byte e0\n"
                              "140 byte 0xFA\n"
                              "300 TAP pause",
-                             bytes, error))
+                             script, error))
       << error.message;
   const std::vector<std::pair<MachineTime, uint8_t>> expected = {
       {100 * kMs, 0x39}, {120 * kMs, 0xE0}, {120 * kMs, 0x4D}, {130 * kMs, 0xE0}, {140 * kMs, 0xFA},
@@ -27,10 +33,61 @@ TEST(KeyScript, TurnsEventsIntoTimedBytesInTimeOrder) {
       {300 * kMs, 0xE1}, {300 * kMs, 0x1D}, {300 * kMs, 0x45}, {300 * kMs, 0xE1}, {300 * kMs, 0x9D},
       {300 * kMs, 0xC5},
   };
-  ASSERT_EQ(bytes.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(bytes[i].when, expected[i].first) << i;
-    EXPECT_EQ(bytes[i].byte, expected[i].second) << i;
+  EXPECT_EQ(Bytes(script), expected);
+  EXPECT_EQ(script.size(), expected.size());
+}
+
+// Bytes of one time leave in script order wherever they come from: lines of
+// one time apart or in a row, out of order, and taps' releases falling on a
+// time that lines name too.
+TEST(KeyScript, BytesOfOneTimeKeepTheScriptsOrder) {
+  struct Case {
+    const char* script;
+    std::vector<std::pair<int, uint8_t>> bytes;  // ms, byte
+  };
+  const Case cases[] = {
+      {"50 byte 01\n0 tap A\n50 byte 02\n", {{0, 0x1E}, {50, 0x01}, {50, 0x9E}, {50, 0x02}}},
+      {"0 tap A\n0 tap B\n50 down C\n", {{0, 0x1E}, {0, 0x30}, {50, 0x9E}, {50, 0xB0}, {50, 0x2E}}},
+      {"20 byte 01\n10 byte 02\n20 byte 03\n10 byte 04\n", {{10, 0x02}, {10, 0x04}, {20, 0x01}, {20, 0x03}}},
+      {"5 byte 01\n5 byte 02\n5 up Pause\n5 tap Pause\n5 byte 03\n",
+       {{5, 0x01}, {5, 0x02}, {5, 0xE1}, {5, 0x1D}, {5, 0x45}, {5, 0xE1}, {5, 0x9D}, {5, 0xC5}, {5, 0x03}}},
+      {"60 tap A\n10 tap B\n", {{10, 0x30}, {60, 0x1E}, {60, 0xB0}, {110, 0x9E}}},
+      {"# nothing\n\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_TRUE(ParseKeyScript(c.script, script, error)) << error.message;
+    std::vector<std::pair<MachineTime, uint8_t>> expected;
+    for (const auto& [ms, byte] : c.bytes) expected.emplace_back(ms * kMs, byte);
+    EXPECT_EQ(Bytes(script), expected);
+  }
+}
+
+// A script of a million lines costs little more than the bytes it sends,
+// whether its lines share a time, follow each other or jump back and forth.
+TEST(KeyScript, HoldsALargeScriptInLittleMoreThanItsBytes) {
+  struct Case {
+    const char* name;
+    std::string (*line)(int);
+    size_t bytes_a_line;
+  };
+  const Case cases[] = {
+      {"one time", [](int) { return std::string("0 down Pause\n"); }, 6},
+      {"in order", [](int i) { return std::to_string(i) + " byte 00\n"; }, 1},
+      {"back and forth", [](int i) { return std::to_string(i % 2) + " tap A\n"; }, 2},
+  };
+  constexpr int kLines = 1'000'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (int i = 0; i < kLines; ++i) text += c.line(i);
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_TRUE(ParseKeyScript(text, script, error)) << error.message;
+    EXPECT_EQ(script.size(), kLines * c.bytes_a_line);
+    EXPECT_LE(script.HeldBytes(), 2 * text.size());
   }
 }
 
@@ -55,11 +112,44 @@ TEST(KeyScript, NamesTheFirstBadLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    std::vector<ScriptedByte> bytes;
+    KeyScript script;
     KeyScriptError error;
-    ASSERT_FALSE(ParseKeyScript(c.script, bytes, error));
+    ASSERT_FALSE(ParseKeyScript(c.script, script, error));
     EXPECT_EQ(error.line, c.line);
     EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+  }
+}
+
+// What an error quotes of a line never carries the line's control bytes to
+// the terminal, is never cut short by a NUL and stays short however long the
+// line is.
+TEST(KeyScript, ErrorsQuoteTheLineEscapedAndShort) {
+  const std::string huge(1'000'000, 'x');
+  struct Case {
+    std::string script;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"700 down \x1b]0;PWNED\x07 \x1b[2J", "unexpected '\\x1b[2J' at the end of the line"},
+      {"700 down \x1b]0;PWNED\x07", "unknown key '\\x1b]0;PWNED\\x07'"},
+      {std::string("10 tap A\0B", 10), "unknown key 'A\\0B'"},
+      {"10 t\xc3\xa4p A", "unknown action 't\\xc3\\xa4p' (down, up, tap or byte)"},
+      {"10 byte \\x41", "'\\\\x41' is not a hex byte (00-FF)"},
+      {"1" + huge + " tap A", "'1" + huge.substr(0, kLongestQuote - 1) + "...' is not a time in milliseconds"},
+      {"10 tap A " + huge, "unexpected '" + huge.substr(0, kLongestQuote) + "...' at the end of the line"},
+      {"10 tap " + std::string(40, '\x1b'), "unknown key '" + [] {
+         std::string s;
+         for (size_t i = 0; i < kLongestQuote / 4; ++i) s += "\\x1b";
+         return s;
+       }() + "...'"},
+      {"10 tap A\n\xEF\xBB\xBF" "600 tap A", "'\\xef\\xbb\\xbf600' is not a time in milliseconds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_FALSE(ParseKeyScript(c.script, script, error));
+    EXPECT_EQ(error.message, c.message);
   }
 }
 
@@ -86,14 +176,10 @@ TEST(KeyScript, WrittenLinesReadBackAsTheSameBytesAtTheSameTimes) {
   EXPECT_NE(script.find("2612.25 up GreyRight\n"), std::string::npos) << script;
   EXPECT_NE(script.find("3000 down Pause\n"), std::string::npos) << script;
   EXPECT_NE(script.find("3001 byte FA\n"), std::string::npos) << script;
-  std::vector<ScriptedByte> read;
+  KeyScript read;
   KeyScriptError error;
   ASSERT_TRUE(ParseKeyScript(script, read, error)) << error.line << ": " << error.message << "\n" << script;
-  ASSERT_EQ(read.size(), sent.size());
-  for (size_t i = 0; i < sent.size(); ++i) {
-    EXPECT_EQ(read[i].when, sent[i].first) << i;
-    EXPECT_EQ(read[i].byte, sent[i].second) << i;
-  }
+  EXPECT_EQ(Bytes(read), sent);
 }
 
 TEST(HeadlessOptions, ReadEveryOptionAndRefuseBadOnes) {

@@ -122,7 +122,7 @@ TEST(PacedClock, KeysPostedAnyMomentReplayHeadlessToTheSameTrace) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     const std::string script = ReadAll(dir + "/game.keys");
-    std::vector<ScriptedByte> bytes;
+    KeyScript bytes;
     KeyScriptError error;
     ASSERT_TRUE(ParseKeyScript(script, bytes, error)) << error.message;
     EXPECT_EQ(std::to_string(bytes.size()), ReadAll(dir + "/posted"));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,11 +34,13 @@ struct ToolRun {
 constexpr uid_t kSameUser = static_cast<uid_t>(-1);
 
 // The tool as a child process, as another user when one is given (the test
-// must then run as root); its stdout and stderr together.
-ToolRun RunTool(const std::vector<std::string>& args, uid_t as = kSameUser) {
+// must then run as root, and that user reach the tool); its stdout and
+// stderr together, with the cause when the child could not start the tool.
+ToolRun RunTool(const std::vector<std::string>& args, uid_t as = kSameUser,
+                const std::string& tool = PADDLE13_PICTURE_TOOL) {
   int out[2];
   if (::pipe(out) != 0) return {-1, "pipe failed"};
-  std::vector<std::string> argv_strings = {PADDLE13_PICTURE_TOOL};
+  std::vector<std::string> argv_strings = {tool};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_strings) argv.push_back(a.data());
@@ -47,9 +50,17 @@ ToolRun RunTool(const std::vector<std::string>& args, uid_t as = kSameUser) {
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);
     ::close(out[0]);
-    if (as != kSameUser && (::setgroups(0, nullptr) != 0 || ::setgid(as) != 0 || ::setuid(as) != 0)) ::_exit(126);
+    const auto fail = [&](const char* what, int code) {
+      char line[512];
+      const int n = std::snprintf(line, sizeof line, "%s %s: %s\n", what, argv[0], std::strerror(errno));
+      [[maybe_unused]] const ssize_t written = ::write(2, line, std::min(sizeof line - 1, static_cast<size_t>(n)));
+      ::_exit(code);
+    };
+    if (as != kSameUser && (::setgroups(0, nullptr) != 0 || ::setgid(as) != 0 || ::setuid(as) != 0)) {
+      fail("cannot become the user to run", 126);
+    }
     ::execv(argv[0], argv.data());
-    ::_exit(127);
+    fail("cannot run", 127);
   }
   ::close(out[1]);
   std::string output;
@@ -302,6 +313,13 @@ TEST_F(ReplacePictureTest, OwnerGroupAndModeAreKeptAndSetIdBitsNeverMoveToAnothe
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
   constexpr uid_t kOther = 4242;
   constexpr uid_t kNobody = 65534;
+  // A copy of the tool that the other user can reach wherever the build lives
+  // (under root's home folder, mode 0700, it could not).
+  const ScratchDir tool_dir;
+  const fs::path tool = tool_dir / "paddle13-picture";
+  fs::copy_file(PADDLE13_PICTURE_TOOL, tool);
+  ASSERT_EQ(::chmod(tool_dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
   const fs::path picture = dir_ / "picture.bmp";
   WriteFile(picture, Picture8(4, 4));
   ::chmod(picture.c_str(), 0644);
@@ -326,7 +344,7 @@ TEST_F(ReplacePictureTest, OwnerGroupAndModeAreKeptAndSetIdBitsNeverMoveToAnothe
     WriteFile(game_, original_);
     ASSERT_EQ(::chown(game_.c_str(), c.owner, c.group), 0);
     ASSERT_EQ(::chmod(game_.c_str(), c.mode), 0);
-    const ToolRun run = RunTool({game_.string(), picture.string()}, c.run_as);
+    const ToolRun run = RunTool({game_.string(), picture.string()}, c.run_as, tool);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     struct stat info;
     ASSERT_EQ(::stat(game_.c_str(), &info), 0);
