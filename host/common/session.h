@@ -23,7 +23,7 @@ struct SessionConfig {
   std::string self_path;                  // what the program finds as its own executable
   std::string current_directory;          // base of relative file names; empty: the process's
   std::optional<uint32_t> heap_bytes;     // none: the machine's default
-  std::vector<ScriptedByte> replay;       // key bytes that leave the keyboard at their times
+  KeyScript replay;                       // key bytes that leave the keyboard at their times
   std::vector<std::string> holds;         // keys already down when the program starts
   std::string record_path;                // the keys played, as a key script; empty: none
   std::string record_comment;             // the recording's first line

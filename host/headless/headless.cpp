@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 #include "host/common/own_executable.h"
 #include "host/common/session.h"
@@ -10,13 +11,13 @@
 #include "host/headless/screen_recorder.h"
 #include "host/headless/wav_recorder.h"
 
-HeadlessOutcome RunHeadless(const HeadlessOptions& options, const KeyScript& key_bytes, void (*entry)()) {
+HeadlessOutcome RunHeadless(const HeadlessOptions& options, KeyScript key_bytes, void (*entry)()) {
   HeadlessOutcome outcome;
   SessionConfig config;
   config.self_path = options.self_path.empty() ? OwnExecutablePath() : options.self_path;
   config.current_directory = options.cwd;
   config.heap_bytes = options.heap_bytes;
-  config.replay.assign(key_bytes.begin(), key_bytes.end());
+  config.replay = std::move(key_bytes);
   config.holds = options.holds;
   config.trace_path = options.trace_path;
   config.until = options.until;
@@ -81,7 +82,7 @@ int HeadlessMain(int argc, const char* const* argv, void (*entry)()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kHeadlessUsageError;
   }
-  HeadlessOutcome outcome = RunHeadless(options, key_bytes, entry);
+  HeadlessOutcome outcome = RunHeadless(options, std::move(key_bytes), entry);
   if (outcome.started && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
     outcome.errors.push_back("standard output: the program's lines could not all be written");
   }

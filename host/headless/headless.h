@@ -18,7 +18,7 @@ struct HeadlessOutcome {
 
 // Boots a machine on the virtual clock with the options' files, held keys and
 // end time, sends the key bytes, runs entry and writes the outputs.
-HeadlessOutcome RunHeadless(const HeadlessOptions& options, const KeyScript& key_bytes, void (*entry)());
+HeadlessOutcome RunHeadless(const HeadlessOptions& options, KeyScript key_bytes, void (*entry)());
 // The tool's exit codes besides the program's own and kInvariantBroken (3).
 inline constexpr int kHeadlessUsageError = 2;    // a bad option or key script; nothing ran
 inline constexpr int kHeadlessOutputFailed = 4;  // an output could not be written in full
