@@ -61,12 +61,15 @@ Machine g_machine;
 std::atomic<MachineClock*> g_posting_clock{nullptr};
 
 void TakePosted() {
-  if (!g_machine.clock->HasPosted()) return;
+  MachineClock& clock = *g_machine.clock;
+  if (!clock.inbox().HasPosted()) return;
   PostedInput& posted = g_machine.posted;
-  g_machine.clock->TakePosted(posted);
-  MachineTime now = MachineNow();
-  for (uint8_t b : posted.key_bytes) BoardKeyByte(now, b);
-  posted.key_bytes.clear();
+  clock.inbox().Take(posted);
+  for (const KeyPost& post : posted.keys) {
+    const MachineTime when = clock.KeyPostTime(post);
+    for (uint8_t b : post.bytes) BoardKeyByte(when, b);
+  }
+  posted.keys.clear();
   if (posted.end && !g_machine.end_pending) {
     g_machine.end_pending = true;
     g_machine.end_code = posted.end_code;
@@ -159,7 +162,7 @@ void TakeQuietEvents(MachineTime deadline) {
         quiet = i;
       }
     }
-    if (quiet < 0 || when >= deadline || g_machine.clock->HasPosted()) return;
+    if (quiet < 0 || when >= deadline || g_machine.clock->inbox().HasPosted()) return;
     for (int i = 0; i < g_machine.slot_count; ++i) {
       if (i != quiet && g_machine.slots[i].when <= when) return;
     }
@@ -191,12 +194,8 @@ namespace {
 void PowerOn(const MachineConfig& config, bool boot) {
   g_machine.config = config;
   g_machine.clock = config.clock ? config.clock : &g_machine.own_clock;
-  if (boot) {
-    g_machine.clock->Start();
-  } else {
-    PostedInput dropped;
-    g_machine.clock->TakePosted(dropped);
-  }
+  if (boot) g_machine.clock->Start();
+  g_machine.clock->inbox().Clear();
   g_posting_clock.store(g_machine.clock);
   g_machine.posted = PostedInput{};
   g_machine.interrupt_flag = true;
@@ -255,11 +254,17 @@ void MachineScheduleHostCall(MachineTime when, std::function<void()> call) {
 }
 
 void MachinePostKeyBytes(std::span<const uint8_t> bytes) {
-  if (MachineClock* clock = g_posting_clock.load()) clock->PostKeyBytes(bytes);
+  MachineClock* clock = g_posting_clock.load();
+  if (!clock || bytes.empty()) return;
+  clock->inbox().PostKeyBytes(bytes, clock->MarkKeyPost());
+  clock->Wake();
 }
 
 void MachineRequestEnd(int exit_code) {
-  if (MachineClock* clock = g_posting_clock.load()) clock->PostEnd(exit_code);
+  MachineClock* clock = g_posting_clock.load();
+  if (!clock) return;
+  clock->inbox().PostEnd(exit_code);
+  clock->Wake();
 }
 
 void DisableInterrupts() { g_machine.interrupt_flag = false; }

@@ -29,9 +29,6 @@ void PacedClock::Start() {
   start_ = Steady::now();
   paused_total_ = {};
   paused_ = false;
-  posts_.clear();
-  end_ = false;
-  posted_ = false;
   now_ = 0;
   last_key_time_ = 0;
   last_posted_ = -kKeptGap;
@@ -80,8 +77,8 @@ bool PacedClock::Paused() {
   return paused_;
 }
 
-MachineTime PacedClock::PostTime(const Post& post) const {
-  const MachineTime posted = CeilMs(post.paced);
+MachineTime PacedClock::PostTime(MachineTime mark) const {
+  const MachineTime posted = CeilMs(mark);
   const MachineTime gap = posted - last_posted_;
   const MachineTime kept = gap < kKeptGap ? last_key_time_ + gap : 0;
   return std::max({posted, CeilMs(now_), last_key_time_, kept});
@@ -96,13 +93,13 @@ MachineTime PacedClock::AdvanceTo(MachineTime t) {
 
 void PacedClock::SleepUntil(MachineTime t) {
   // Back before its time only for a post, which Advance stops for.
-  if (posted_.load()) return;
+  if (inbox().HasPosted()) return;
   if (t != kNoDeadline) {
     Advance(t, /*may_stop_short=*/false);
     return;
   }
   std::unique_lock lock(mutex_);
-  wakeup_.wait(lock, [this] { return posted_.load(); });
+  wakeup_.wait(lock, [this] { return inbox().HasPosted(); });
 }
 
 MachineTime PacedClock::Advance(MachineTime t, bool may_stop_short) {
@@ -112,9 +109,10 @@ MachineTime PacedClock::Advance(MachineTime t, bool may_stop_short) {
     // A wait stops at the time a posted key leaves at, as it would stop for a
     // key byte already scheduled then.
     MachineTime target = t;
-    if (t == kNoDeadline || (!posts_.empty() && t - now_ > kBusStride)) {
-      if (posts_.empty()) return now_;
-      target = std::min(t, PostTime(posts_.front()));
+    const MachineTime first_mark = inbox().FirstKeyMark();
+    if (t == kNoDeadline || (first_mark != kNoDeadline && t - now_ > kBusStride)) {
+      if (first_mark == kNoDeadline) return now_;
+      target = std::min(t, PostTime(first_mark));
     }
     if (!paused_ && PacedNowLocked(Steady::now()) >= target - kLead) {
       now_ = std::max(now_, target);
@@ -129,48 +127,17 @@ MachineTime PacedClock::Advance(MachineTime t, bool may_stop_short) {
   }
 }
 
-void PacedClock::PostKeyBytes(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return;
-  {
-    std::lock_guard lock(mutex_);
-    posts_.push_back({PacedNowLocked(Steady::now()), {bytes.begin(), bytes.end()}});
-    posted_ = true;
-  }
+void PacedClock::Wake() {
+  // Taken, so that an advance that has just found no post is waiting before
+  // the notification comes.
+  { std::lock_guard lock(mutex_); }
   wakeup_.notify_all();
 }
 
-void PacedClock::PostEnd(int exit_code) {
-  {
-    std::lock_guard lock(mutex_);
-    if (!end_) {
-      end_ = true;
-      end_code_ = exit_code;
-    }
-    posted_ = true;
-  }
-  wakeup_.notify_all();
-}
-
-void PacedClock::TakePosted(PostedInput& into) {
-  if (!posted_.load()) return;
-  std::vector<Post> posts;
-  {
-    std::lock_guard lock(mutex_);
-    posts.swap(posts_);
-    if (end_ && !into.end) {
-      into.end = true;
-      into.end_code = end_code_;
-    }
-    end_ = false;
-    posted_ = false;
-  }
-  // Scheduled rather than handed over: a byte leaves at its own time, which
-  // may lie a little ahead of the machine's.
-  for (const Post& post : posts) {
-    const MachineTime when = PostTime(post);
-    last_key_time_ = when;
-    last_posted_ = CeilMs(post.paced);
-    for (uint8_t b : post.bytes) MachineScheduleKeyByte(when, b);
-    if (recorder_) recorder_(when, post.bytes);
-  }
+MachineTime PacedClock::KeyPostTime(const KeyPost& post) {
+  const MachineTime when = PostTime(post.mark);
+  last_key_time_ = when;
+  last_posted_ = CeilMs(post.mark);
+  if (recorder_) recorder_(when, post.bytes);
+  return when;
 }

@@ -11,7 +11,6 @@
 #include <functional>
 #include <mutex>
 #include <span>
-#include <vector>
 
 #include "platform/clock.h"
 
@@ -40,24 +39,21 @@ class PacedClock final : public MachineClock {
   MachineTime Now() override { return now_; }
   MachineTime AdvanceTo(MachineTime t) override;
   void SleepUntil(MachineTime t) override;
-  void PostKeyBytes(std::span<const uint8_t> bytes) override;
-  void PostEnd(int exit_code) override;
-  bool HasPosted() override { return posted_.load(); }
-  void TakePosted(PostedInput& into) override;
+  void Wake() override;
+  // A post's mark is the machine time real time had reached when posted.
+  MachineTime MarkKeyPost() override { return PacedNow(); }
+  // Scheduled rather than at once: a post's bytes leave at their own time,
+  // which may lie a little ahead of the machine's.
+  MachineTime KeyPostTime(const KeyPost& post) override;
 
  private:
-  struct Post {
-    MachineTime paced;  // the machine time real time had reached when posted
-    std::vector<uint8_t> bytes;
-  };
-
   // Moves machine time to t once real time is there, sleeping until then, or
   // answers at once without moving when it may stop short.
   MachineTime Advance(MachineTime t, bool may_stop_short);
   MachineTime PacedNowLocked(Steady::time_point at) const;
   Steady::time_point WhenReachedLocked(MachineTime t) const;
-  // The time the oldest post's bytes leave at.
-  MachineTime PostTime(const Post& post) const;
+  // The time the bytes of a post of this mark leave at, if taken next.
+  MachineTime PostTime(MachineTime mark) const;
 
   const double speed_;
   KeyRecorder recorder_;
@@ -71,8 +67,4 @@ class PacedClock final : public MachineClock {
   Steady::duration paused_total_{};
   Steady::time_point paused_at_{};
   bool paused_ = false;
-  std::vector<Post> posts_;
-  bool end_ = false;
-  int end_code_ = 0;
-  std::atomic<bool> posted_{false};
 };

@@ -41,7 +41,6 @@ EM_JS(void, PageWakeSleeper, (), { if (Module.paddle13Wake) Module.paddle13Wake(
 }  // namespace
 
 void PageClock::Start() {
-  ClearInbox();
   start_ms_ = PageNowMs();
   last_ = 0;
 }
@@ -54,20 +53,10 @@ MachineTime PageClock::Now() {
 }
 
 void PageClock::SleepUntil(MachineTime t) {
-  if (HasPosted()) return;
+  if (inbox().HasPosted()) return;
   const double deadline_ms = t == kNoDeadline ? __builtin_inf()
                                               : start_ms_ + static_cast<double>(t) / kPicosecondsPerMillisecond;
   PageSleepUntil(deadline_ms);
-}
-
-void PageClock::PostKeyBytes(std::span<const uint8_t> bytes) {
-  SameThreadInboxClock::PostKeyBytes(bytes);
-  Wake();
-}
-
-void PageClock::PostEnd(int exit_code) {
-  SameThreadInboxClock::PostEnd(exit_code);
-  Wake();
 }
 
 void PageClock::Wake() { PageWakeSleeper(); }

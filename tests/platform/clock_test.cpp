@@ -24,12 +24,9 @@ constexpr MachineTime kUs = kPicosecondsPerMicrosecond;
 // by itself only while the machine sleeps, each wake-up comes `lateness` after
 // its deadline, and a callback due during a sleep posts on the machine's
 // thread and ends the sleep there.
-class SteppingClock final : public SameThreadInboxClock {
+class SteppingClock final : public MachineClock {
  public:
-  void Start() override {
-    now_ = 0;
-    ClearInbox();
-  }
+  void Start() override { now_ = 0; }
   MachineTime Now() override { return now_; }
   MachineTime AdvanceTo(MachineTime) override { return now_; }
   void SleepUntil(MachineTime t) override {
@@ -37,11 +34,12 @@ class SteppingClock final : public SameThreadInboxClock {
     if (post_at < t) {
       now_ = post_at;
       post_at = kNoDeadline;
-      PostKeyBytes(post_bytes);
+      inbox().PostKeyBytes(post_bytes, 0);
       return;
     }
     now_ = t + lateness;
   }
+  void Wake() override {}
 
   MachineTime lateness = 0;
   MachineTime post_at = kNoDeadline;
