@@ -4,7 +4,8 @@
 # paddle13-headless and --replay play back to the same trace; Alt+Pause
 # stopping the machine, and a window off the screen too; Alt+M silencing it;
 # fullscreen and back on a server without a window manager; --nosound,
-# --scale 2 and --pause-on-focus-loss.
+# --scale 2 and --pause-on-focus-loss; a paused or hidden game ended by a
+# signal or the close button with every output finished.
 #   run_player_test.sh PADDLE13 PADDLE13_HEADLESS WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
 set -euo pipefail
@@ -186,5 +187,32 @@ checks close "$window"
 finish nosound 0 host
 [ -s "$work/nosound.err" ] && fail "--nosound: stderr says $(cat "$work/nosound.err")"
 echo "ok --nosound --scale 2 --pause-on-focus-loss: no audio device, a 640x480 window, picture ${small[2]}x${small[3]}, paused while the keyboard was elsewhere"
+
+# 5. A game that stands still still ends at once the orderly way, by a signal
+# or the close button: its exit record, its trace's exit line, no temporary.
+for c in "paused_term pause TERM 143" "paused_hup pause HUP 129" "hidden_int hide INT 130" "paused_close pause close 0"; do
+  read -r name how ending want <<<"$c"
+  start "$name" --trace "$work/$name.jsonl"
+  sleep 1
+  if [ "$how" = pause ]; then
+    xdotool key alt+Pause
+  else
+    xdotool windowunmap "$window"
+  fi
+  wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13 - paused (Alt+Pause)' ]" ||
+    fail "$name: the title is '$(title)'"
+  if [ "$ending" = close ]; then
+    checks close "$window"
+  else
+    kill -s "$ending" "$pid"
+  fi
+  finish "$name" "$want" host
+  [ "$(tail -1 "$work/$name.jsonl" | python3 -c 'import json, sys; print(json.load(sys.stdin)["ev"])')" = exit ] ||
+    fail "$name: the trace does not end with its exit line"
+  leftovers=$(find "$work" -name "$name.jsonl?*")
+  [ -z "$leftovers" ] || fail "$name: temporaries left: $leftovers"
+  grep -q '^paddle13:' "$work/$name.err" && fail "$name: stderr says $(grep '^paddle13:' "$work/$name.err")"
+  echo "ok $name: ended while standing still ($how, then $ending), its trace whole"
+done
 
 echo "all SDL player checks passed"
