@@ -17,65 +17,19 @@
 #include <thread>
 
 #include "game/startup.h"
-#include "host/common/input.h"
-#include "host/common/own_executable.h"
-#include "host/common/scan_mailbox.h"
-#include "host/common/session.h"
-#include "host/sdl/audio_output.h"
 #include "host/sdl/ending_signals.h"
-#include "host/sdl/host_clock.h"
-#include "host/sdl/host_keys.h"
 #include "host/sdl/keyboard_map.h"
 #include "host/sdl/options.h"
-#include "host/sdl/paced_clock.h"
 #include "host/sdl/sdl_start.h"
-#include "host/sdl/timing_log.h"
 #include "host/sdl/wakeup.h"
-#include "host/sdl/window.h"
+#include "host/sdl/window_host.h"
 #include "platform/firmware/firmware.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
-// The window's parts, each built after those it uses.
-struct Host {
-  Host(const SdlOptions& options, SessionConfig config)
-      : player(options), session(OnClock(std::move(config), machine_clock)), host_keys(!options.replay_path.empty()) {
-    const int width = options.scale * kMode13hWidth;
-    window.Configure(width, FourByThreeHeight(width), options.fullscreen);
-    machine_clock.SetKeyRecorder([this](MachineTime when, std::span<const uint8_t> bytes) { session.Record(when, bytes); });
-    session.Listen(&mailbox);
-    session.Listen(&mode_wakeup);
-    session.Listen(&audio);
-    session.OnPauseChange([this](bool paused) {
-      // The keys come up as the game stops.
-      if (paused) input.ReleaseAll(clock.MachineNow());
-      audio.SetPaused(paused);
-      window.SetTitle(WindowTitle(paused, muted));
-    });
-  }
-  static SessionConfig OnClock(SessionConfig config, PacedClock& clock) {
-    config.clock = &clock;
-    config.pause_clock = [&clock](bool paused) { paused ? clock.Pause() : clock.Resume(); };
-    return config;
-  }
-
-  const SdlOptions player;
-  PacedClock machine_clock;
-  HostClock clock{machine_clock};
-  TimingLog timing{std::getenv("PADDLE13_TIMING_LOG")};  // the figures of bench/sdl_host_cpu.sh
-  ScanOutMailbox mailbox;
-  AudioOutput audio{clock};
-  Window window{mailbox, clock, timing};
-  ModeWakeup mode_wakeup;
-  Session session;
-  HostKeys host_keys;
-  Input input{KeyDelivery::kPost};
-  bool muted = false;
-};
-
-void Perform(Host& h, HostAction action) {
+void Perform(WindowHost& h, HostAction action) {
   switch (action) {
     case HostAction::Fullscreen: h.window.ToggleFullscreen(); break;
     case HostAction::Pause: h.session.SetPaused(PauseReason::kPlayer, !h.session.Paused()); break;
@@ -89,7 +43,7 @@ void Perform(Host& h, HostAction action) {
   }
 }
 
-void HandleKey(Host& h, const SDL_KeyboardEvent& key) {
+void HandleKey(WindowHost& h, const SDL_KeyboardEvent& key) {
   // The PC keyboard makes its own repeats; the desktop's are not the same rate.
   if (key.repeat) return;
   const int scancode = key.keysym.scancode;
@@ -105,7 +59,7 @@ void HandleKey(Host& h, const SDL_KeyboardEvent& key) {
 }
 
 // Returns false once the machine has ended.
-bool HandleEvent(Host& h, const SDL_Event& e) {
+bool HandleEvent(WindowHost& h, const SDL_Event& e) {
   if (IsWakeup(e)) {
     if (WakeupCode(e) == WakeCode::kEnded) return false;
     if (WakeupCode(e) == WakeCode::kVideoMode) {
@@ -147,7 +101,7 @@ bool HandleEvent(Host& h, const SDL_Event& e) {
 // Sleeps until the time (microseconds since main()), an event of the window
 // system, or a wake-up from another thread. Returns false once the machine
 // has ended.
-bool SleepUntil(Host& h, int64_t wake_us) {
+bool SleepUntil(WindowHost& h, int64_t wake_us) {
   const int64_t wait_us = wake_us == Window::kNoLook ? -1 : std::max<int64_t>(0, wake_us - h.clock.MicrosSinceStart());
   if (h.window.IsOpen() && h.window.EventDescriptor() < 0) {
     SDL_Event event;
@@ -165,7 +119,7 @@ bool SleepUntil(Host& h, int64_t wake_us) {
 
 // Runs the machine in its thread and the event loop in this one until the
 // machine has ended; then puts everything away and reports.
-int Run(Host& h) {
+int Run(WindowHost& h) {
   std::thread machine([&h] {
     pthread_setname_np(pthread_self(), "machine");
     h.session.Boot();
@@ -211,20 +165,14 @@ int main(int argc, char** argv) {
   SdlOptions player;
   if (const std::optional<int> end = ParseSdlOptions(argc, argv, player, std::cout, std::cerr)) return *end;
   WatchEndingSignals([] { PostWakeup(WakeCode::kWake); });
-  SessionConfig config;
-  config.self_path = player.self_path.empty() ? OwnExecutablePath() : player.self_path;
-  config.current_directory = player.cwd;
-  config.trace_path = player.trace_path;
-  config.record_path = player.record_path;
-  config.record_comment = "paddle13 --record: play it with paddle13-headless --keys or paddle13 --replay";
-  // The machine's state at the end, for tests.
-  if (const char* report = std::getenv("PADDLE13_EXIT_REPORT")) config.exit_report_path = report;
-  if (std::string error; !player.replay_path.empty() && !LoadKeyScript(player.replay_path, config.replay, error)) {
+  std::string error;
+  std::optional<SessionConfig> config = WindowHost::ConfigFor(player, error);
+  if (!config) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kUsageError;
   }
-  Host host(player, std::move(config));
-  if (std::string error; !host.session.Open(error)) {
+  WindowHost host(player, std::move(*config));
+  if (!host.session.Open(error)) {
     std::fprintf(stderr, "paddle13: %s\n", error.c_str());
     return kUsageError;
   }

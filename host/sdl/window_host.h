@@ -1,0 +1,41 @@
+#pragma once
+// The window's parts for one run, each built after those it uses and joined
+// to the session: the paced clock that pauses, the mailbox, the audio device
+// and the mode wake-ups listening, the recording fed by the clock, and a
+// pause that lets the keys up, stills the audio and says so in the title.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "host/common/input.h"
+#include "host/common/scan_mailbox.h"
+#include "host/common/session.h"
+#include "host/sdl/audio_output.h"
+#include "host/sdl/host_clock.h"
+#include "host/sdl/host_keys.h"
+#include "host/sdl/options.h"
+#include "host/sdl/paced_clock.h"
+#include "host/sdl/timing_log.h"
+#include "host/sdl/wakeup.h"
+#include "host/sdl/window.h"
+
+struct WindowHost {
+  // The session's config from the command line and the environment; none,
+  // with why in error, when the script to replay cannot be read.
+  static std::optional<SessionConfig> ConfigFor(const SdlOptions& options, std::string& error);
+
+  WindowHost(const SdlOptions& options, SessionConfig config);
+
+  const SdlOptions player;
+  PacedClock machine_clock;
+  HostClock clock{machine_clock};
+  TimingLog timing{std::getenv("PADDLE13_TIMING_LOG")};  // the figures of bench/sdl_host_cpu.sh
+  ScanOutMailbox mailbox;
+  AudioOutput audio{clock};
+  Window window{mailbox, clock, timing};
+  ModeWakeup mode_wakeup;
+  Session session;
+  HostKeys host_keys;
+  Input input{KeyDelivery::kPost};
+  bool muted = false;
+};
