@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "picture/bmp_layout.h"
 #include "picture/executable_image.h"
 #include "picture/palette.h"
 #include "platform/memory.h"
@@ -17,7 +18,6 @@ uint16_t PictureColourCount;
 
 namespace {
 
-constexpr uint16_t kHeaderBytes = 54;
 constexpr int kPictureColourLimit = 256;
 constexpr int kLowColours = 16;
 // BlockRead moves at most 65,535 bytes, so the pixels come in one read.
@@ -26,13 +26,7 @@ constexpr int32_t kFarthestOffset = INT32_MAX;
 // Above the largest possible distance, 3 x 63^2 = 11907.
 constexpr int32_t kNoDistance = 12288;
 
-constexpr uint32_t kFileSizeField = 2;
-constexpr uint32_t kPixelOffsetField = 10;
-constexpr uint32_t kWidthField = 18;
-constexpr uint32_t kHeightField = 22;
-constexpr uint32_t kBitsPerPixelField = 28;
-
-static_assert(sizeof(PictureColours) == 4 * kPictureColourLimit,
+static_assert(sizeof(PictureColours) == kBmpColourBytes * kPictureColourLimit,
               "the colour table is read straight into PictureColours");
 
 uint8_t BitsPerPixel;
@@ -47,10 +41,10 @@ uint32_t Field32(const uint8_t* header, uint32_t at) {
          uint32_t{header[at + 3]} << 24;
 }
 
-// The stride: a row's bytes raised to a multiple of 4.
+// The stride: a row's bytes raised to a multiple of the alignment.
 int64_t RowStride(int32_t width) {
   int64_t row_bytes = BitsPerPixel == 4 ? (int64_t{width} + 1) / 2 : int64_t{width};
-  return (row_bytes + 3) / 4 * 4;
+  return (row_bytes + kBmpRowAlignment - 1) / kBmpRowAlignment * kBmpRowAlignment;
 }
 
 // A block larger than one BlockRead moves comes in several, one after the other.
@@ -96,33 +90,33 @@ bool LoadPictureFile(const TextString& name) {
 }
 
 bool LoadPicture(File& file, int32_t base) {
-  uint8_t header[kHeaderBytes];
+  uint8_t header[kBmpHeaderBytes];
   if (base < 0) return false;
   Seek(file, base);
-  BlockRead(file, header, kHeaderBytes);
+  BlockRead(file, header, kBmpHeaderBytes);
   if (IOResult() != 0) return false;
-  if (header[0] != 'B' || header[1] != 'M') return false;
+  if (header[kBmpSignature] != 'B' || header[kBmpSignature + 1] != 'M') return false;
 
   // Everything that can refuse the picture is settled before anything changes.
-  const int64_t pixel_offset = Field32(header, kPixelOffsetField);
-  const int64_t pixel_bytes = int64_t{Field32(header, kFileSizeField)} - pixel_offset;
+  const int64_t pixel_offset = Field32(header, kBmpPixelOffset);
+  const int64_t pixel_bytes = int64_t{Field32(header, kBmpFileSize)} - pixel_offset;
   const int64_t pixel_position = int64_t{base} + pixel_offset;
   if (pixel_bytes < 0 || pixel_bytes > kPixelDataLimit || pixel_position > kFarthestOffset) {
     return false;
   }
-  const int32_t width = static_cast<int32_t>(Field32(header, kWidthField));
-  const int32_t height = static_cast<int32_t>(Field32(header, kHeightField));
+  const int32_t width = static_cast<int32_t>(Field32(header, kBmpWidth));
+  const int32_t height = static_cast<int32_t>(Field32(header, kBmpHeight));
   // An offset below the headers leaves no room for a colour table; one beyond
   // 256 entries holds more than PictureColours can take.
-  const int64_t count = std::clamp<int64_t>((pixel_offset - kHeaderBytes) / 4, 0,
+  const int64_t count = std::clamp<int64_t>((pixel_offset - kBmpHeaderBytes) / kBmpColourBytes, 0,
                                             kPictureColourLimit);
 
-  BitsPerPixel = header[kBitsPerPixelField];
+  BitsPerPixel = header[kBmpBitsPerPixel];
   PictureColourCount = static_cast<uint16_t>(count);
   uint16_t arrived = 0;
   // Entries the file cuts short keep what they held; the table follows the header.
   if (count != 0) {
-    BlockRead(file, PictureColours, static_cast<uint16_t>(count * 4), &arrived);
+    BlockRead(file, PictureColours, static_cast<uint16_t>(count * kBmpColourBytes), &arrived);
   }
 
   PixelDataSize = static_cast<int32_t>(pixel_bytes);

@@ -5,14 +5,13 @@
 #include <span>
 #include <string>
 
+#include "picture/bmp_layout.h"
 #include "platform/chips/vga.h"
 
 namespace {
 
 using Bytes = std::span<const uint8_t>;
 
-constexpr size_t kHeaderBytes = 54;
-constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr int32_t kMaxWidth = kMode13hWidth;
 constexpr int32_t kMaxHeight = kMode13hHeight;
 constexpr uint32_t kMaxColours = kDacColours;
@@ -25,21 +24,21 @@ uint32_t Get32(Bytes b, size_t at) { return Get16(b, at) | Get16(b, at + 2) << 1
 }  // namespace
 
 std::string PictureProblem(std::span<const uint8_t> b) {
-  if (b.size() < kHeaderBytes) return "too short for a BMP header";
-  if (b[0] != 'B' || b[1] != 'M') return "not a BMP file";
-  const uint32_t file_size = Get32(b, 2);
-  const uint32_t pixel_offset = Get32(b, 10);
-  const uint32_t info_size = Get32(b, 14);
-  const int32_t width = static_cast<int32_t>(Get32(b, 18));
-  const int32_t height = static_cast<int32_t>(Get32(b, 22));
-  const uint32_t bits = Get16(b, 28);
-  const uint32_t compression = Get32(b, 30);
-  const uint32_t colours_used = Get32(b, 46);
+  if (b.size() < kBmpHeaderBytes) return "too short for a BMP header";
+  if (b[kBmpSignature] != 'B' || b[kBmpSignature + 1] != 'M') return "not a BMP file";
+  const uint32_t file_size = Get32(b, kBmpFileSize);
+  const uint32_t pixel_offset = Get32(b, kBmpPixelOffset);
+  const uint32_t info_size = Get32(b, kBmpInfoSize);
+  const int32_t width = static_cast<int32_t>(Get32(b, kBmpWidth));
+  const int32_t height = static_cast<int32_t>(Get32(b, kBmpHeight));
+  const uint32_t bits = Get16(b, kBmpBitsPerPixel);
+  const uint32_t compression = Get32(b, kBmpCompression);
+  const uint32_t colours_used = Get32(b, kBmpColoursUsed);
   if (file_size != b.size()) {
     return "its header gives a size of " + std::to_string(file_size) + " bytes, the file has " +
            std::to_string(b.size());
   }
-  if (info_size != kInfoHeaderBytes) {
+  if (info_size != kBmpInfoHeaderBytes) {
     return "information header of " + std::to_string(info_size) +
            " bytes; the game reads only the 40-byte one";
   }
@@ -50,12 +49,12 @@ std::string PictureProblem(std::span<const uint8_t> b) {
            " pixels; the game draws 1 to " + std::to_string(kMaxWidth) + " by 1 to " +
            std::to_string(kMaxHeight) + ", stored bottom row first";
   }
-  if (pixel_offset < kHeaderBytes || (pixel_offset - kHeaderBytes) % 4 != 0 ||
+  if (pixel_offset < kBmpHeaderBytes || (pixel_offset - kBmpHeaderBytes) % kBmpColourBytes != 0 ||
       pixel_offset > b.size()) {
     return "pixel data offset " + std::to_string(pixel_offset) +
            " does not follow a whole colour table inside the file";
   }
-  const uint32_t colours = (pixel_offset - static_cast<uint32_t>(kHeaderBytes)) / 4;
+  const uint32_t colours = (pixel_offset - kBmpHeaderBytes) / kBmpColourBytes;
   if (colours < 1 || colours > kMaxColours) {
     return "colour table of " + std::to_string(colours) + " entries; the game takes 1 to " + std::to_string(kMaxColours);
   }
@@ -64,7 +63,7 @@ std::string PictureProblem(std::span<const uint8_t> b) {
            std::to_string(colours);
   }
   const uint64_t row_bytes = bits == 4 ? (uint64_t(width) + 1) / 2 : uint64_t(width);
-  const uint64_t stride = (row_bytes + 3) / 4 * 4;
+  const uint64_t stride = (row_bytes + kBmpRowAlignment - 1) / kBmpRowAlignment * kBmpRowAlignment;
   const uint64_t pixel_bytes = b.size() - pixel_offset;
   if (stride * uint64_t(height) > pixel_bytes) {
     return "pixel rows need " + std::to_string(stride * uint64_t(height)) + " bytes, the file holds " +

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/png_writer.h"
+#include "picture/bmp_layout.h"
 #include "platform/chips/vga.h"
 
 namespace {
@@ -679,13 +680,13 @@ std::vector<uint8_t> Dither(const Canvas& c, const std::vector<Colour8>& palette
   return out;
 }
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
+void Put16(std::vector<uint8_t>& v, uint32_t at, uint32_t x) {
+  v[at] = static_cast<uint8_t>(x);
+  v[at + 1] = static_cast<uint8_t>(x >> 8);
 }
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFFu);
-  Put16(v, x >> 16);
+void Put32(std::vector<uint8_t>& v, uint32_t at, uint32_t x) {
+  Put16(v, at, x & 0xFFFFu);
+  Put16(v, at + 2, x >> 16);
 }
 
 std::vector<uint8_t> EncodeBmp(const std::vector<Colour8>& palette, const std::vector<uint8_t>& pixels) {
@@ -695,27 +696,25 @@ std::vector<uint8_t> EncodeBmp(const std::vector<Colour8>& palette, const std::v
                                             {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
                                             {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
                                             {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-  constexpr uint32_t kTableBytes = kDacColours * 4;
-  constexpr uint32_t kDataOffset = 14 + 40 + kTableBytes;
+  constexpr uint32_t kTableBytes = kDacColours * kBmpColourBytes;
+  constexpr uint32_t kDataOffset = kBmpHeaderBytes + kTableBytes;
   constexpr uint32_t kDataBytes = kMode13hFrameBytes;
-  std::vector<uint8_t> f;
+  constexpr uint32_t kDotsPerMetre = 2835;  // 72 dots per inch
+  std::vector<uint8_t> f(kBmpHeaderBytes, 0);
   f.reserve(kDataOffset + kDataBytes);
-  f.push_back('B');
-  f.push_back('M');
-  Put32(f, kDataOffset + kDataBytes);
-  Put32(f, 0);
-  Put32(f, kDataOffset);
-  Put32(f, 40);
-  Put32(f, kMode13hWidth);
-  Put32(f, kMode13hHeight);  // positive: rows stored bottom-up
-  Put16(f, 1);
-  Put16(f, 8);
-  Put32(f, 0);
-  Put32(f, kDataBytes);
-  Put32(f, 2835);  // 72 dots per inch
-  Put32(f, 2835);
-  Put32(f, kDacColours);
-  Put32(f, 0);
+  f[kBmpSignature] = 'B';
+  f[kBmpSignature + 1] = 'M';
+  Put32(f, kBmpFileSize, kDataOffset + kDataBytes);
+  Put32(f, kBmpPixelOffset, kDataOffset);
+  Put32(f, kBmpInfoSize, kBmpInfoHeaderBytes);
+  Put32(f, kBmpWidth, kMode13hWidth);
+  Put32(f, kBmpHeight, kMode13hHeight);
+  Put16(f, kBmpPlanes, 1);
+  Put16(f, kBmpBitsPerPixel, 8);
+  Put32(f, kBmpImageSize, kDataBytes);
+  Put32(f, kBmpXPixelsPerMetre, kDotsPerMetre);
+  Put32(f, kBmpYPixelsPerMetre, kDotsPerMetre);
+  Put32(f, kBmpColoursUsed, kDacColours);
   auto putColour = [&](Colour8 col) {
     f.push_back(col.b);
     f.push_back(col.g);

@@ -42,7 +42,7 @@ const char* VectorOwner(uint8_t number) {
   return MachineVector(number) == firmware ? "firmware" : "program";
 }
 
-uint32_t PitCountedDivisor() { return PitDivisor(0) == 0 ? 65536u : PitDivisor(0); }
+uint32_t PitCountedDivisor() { return PitCounts(PitDivisor(0)); }
 
 EndRecord TakeEndRecord(const RunResult& result) {
   EndRecord end;

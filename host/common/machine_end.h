@@ -11,7 +11,7 @@
 const char* EndedByName(EndedBy ended_by);
 // "firmware" while vector 08h or 09h holds the firmware's own handler, else "program".
 const char* VectorOwner(uint8_t number);
-// PIT channel 0's divisor as it counts: a loaded 0 stands for 65,536.
+// PIT channel 0's divisor as it counts (PitCounts).
 uint32_t PitCountedDivisor();
 
 // How the run ended and what it left behind.

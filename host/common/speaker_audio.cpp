@@ -89,8 +89,6 @@ std::shared_ptr<const SpeakerStepTable> TableFor(int sample_rate) {
   return table;
 }
 
-uint32_t CountsOf(uint32_t divisor) { return divisor == 0 ? 65536u : divisor; }
-
 }  // namespace
 
 SpeakerRenderer::SpeakerRenderer(int sample_rate, MachineTime origin)
@@ -194,7 +192,7 @@ void SpeakerRenderer::ApplyNextChange() {
   // PIT mode 3 keeps the output high for the larger half of an odd count.
   auto half_counts = [](uint32_t counts, bool high) { return high ? (counts + 1) / 2 : counts / 2; };
   auto start_wave = [&](Position at, uint32_t divisor) {
-    divisor_ = CountsOf(divisor);
+    divisor_ = PitCounts(divisor);
     next_divisor_ = 0;
     const float amplitude = kSpeakerAmplitude;
     if (divisor_ < kMinToneDivisor) {
@@ -240,7 +238,7 @@ void SpeakerRenderer::ApplyNextChange() {
     }
     return;
   }
-  const uint32_t counts = CountsOf(event.divisor);
+  const uint32_t counts = PitCounts(event.divisor);
   if (!on_) {
     on_ = true;
     start_wave(at, event.divisor);

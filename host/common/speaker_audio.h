@@ -26,9 +26,9 @@ class SpeakerRenderer {
   // Sample 0 stands for machine time `origin`.
   explicit SpeakerRenderer(int sample_rate = kSpeakerSampleRate, MachineTime origin = 0);
 
-  // The speaker starts a square wave of the channel 2 divisor (0 is 65,536), or
-  // falls silent. Times must not decrease; a time already rendered is heard at
-  // the next sample to render.
+  // The speaker starts a square wave of the channel 2 divisor (counted as
+  // PitCounts does), or falls silent. Times must not decrease; a time already
+  // rendered is heard at the next sample to render.
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor);
 
   // Renders every sample whose instant lies before machine time `until`

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kDivisorZero = 65536;
-
 // The CRC-32 of zlib and PNG; libdeflate computes the same value several
 // times faster, which a trace of every frame of a long run notices.
 uint32_t Crc32(const uint8_t* bytes, size_t count) {
@@ -148,7 +146,7 @@ void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t cou
 }
 
 void TraceWriter::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {
-  if (divisor == 0) divisor = kDivisorZero;
+  divisor = PitCounts(divisor);
   if (tone_on_ && (!on || divisor != tone_divisor_)) {
     const long hz = std::lround(static_cast<double>(kPitInputHz) / tone_divisor_);
     Write("{\"t\":" + FormatMilliseconds(tone_start_) + ",\"ev\":\"tone\",\"hz\":" + std::to_string(hz) +

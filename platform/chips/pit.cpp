@@ -6,10 +6,8 @@
 
 namespace {
 
-constexpr uint32_t kFullCount = 65536;
-
 struct Channel {
-  uint32_t divisor = 0;       // as loaded; 0 stands for 65,536
+  uint32_t divisor = kPitLongestDivisor;  // as loaded
   uint8_t access = 3;         // 1 low byte, 2 high byte, 3 low then high
   uint8_t mode = 2;
   bool low_written = false;
@@ -29,7 +27,7 @@ struct Pit {
 
 Pit g_pit;
 
-uint32_t Period(const Channel& c) { return c.divisor == 0 ? kFullCount : c.divisor; }
+uint32_t Period(const Channel& c) { return PitCounts(c.divisor); }
 
 void ScheduleChannel0() {
   if (!g_pit.channels[0].counting) {
@@ -69,7 +67,7 @@ void PitReset() {
   Channel& c = g_pit.channels[0];
   c.counting = true;
   c.load_clock = PitClockAtOrAfter(MachineNow());
-  g_pit.next_terminal = c.load_clock + kFullCount;
+  g_pit.next_terminal = c.load_clock + PitCounts(kPitLongestDivisor);
   ScheduleChannel0();
   g_pit.channels[2].mode = 3;
 }

@@ -9,15 +9,19 @@ inline constexpr uint16_t kPitChannel0 = 0x40;
 inline constexpr uint16_t kPitChannel2 = 0x42;
 inline constexpr uint16_t kPitControl = 0x43;
 inline constexpr int64_t kPitInputHz = 1'193'182;
+// A count is loaded as 16 bits, and 0 counts the longest period: 65,536
+// input clocks.
+inline constexpr uint16_t kPitLongestDivisor = 0;
+constexpr uint32_t PitCounts(uint32_t divisor) { return divisor == kPitLongestDivisor ? 0x10000 : divisor; }
 
-// Power-on state: channel 0 counting 65,536 in mode 2 from time 0.
+// Power-on state: channel 0 counting its longest period in mode 2 from time 0.
 void PitReset();
 uint8_t PitRead(uint16_t port);
 // False for a command this model does not carry out.
 bool PitWrite(uint16_t port, uint8_t value);
 // The schedule reached channel 0's terminal count.
 void PitEvent(MachineTime now);
-// The divisor a channel counts with (0 stands for 65,536), as last loaded.
+// The divisor a channel was last loaded with (PitCounts: the clocks it counts).
 uint32_t PitDivisor(int channel);
 // Machine time of input-clock edge n and the first edge at or after a time.
 MachineTime PitClockTime(int64_t clock);

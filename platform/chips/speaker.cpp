@@ -20,13 +20,9 @@ void SpeakerReset() { g_speaker = Speaker{}; }
 void SpeakerUpdate() {
   uint8_t control = SystemControlPort();
   bool on = (control & (kSpeakerGate | kSpeakerData)) == (kSpeakerGate | kSpeakerData);
-  uint32_t divisor = PitDivisor(2) == 0 ? 65536 : PitDivisor(2);
+  uint32_t divisor = PitCounts(PitDivisor(2));
   if (on == g_speaker.on && (!on || divisor == g_speaker.divisor)) return;
   g_speaker.on = on;
   g_speaker.divisor = divisor;
   if (MachineObserver* o = MachineObserverOrNull()) o->OnSpeaker(MachineNow(), on, divisor);
 }
-
-bool SpeakerOn() { return g_speaker.on; }
-
-uint32_t SpeakerDivisor() { return g_speaker.divisor; }

@@ -6,9 +6,6 @@
 void SpeakerReset();
 // Port 61h or channel 2 changed: tells the observer when the output changes.
 void SpeakerUpdate();
-// Whether the speaker sounds, and at which channel 2 divisor.
-bool SpeakerOn();
-uint32_t SpeakerDivisor();
 
 // Not modelled: sound made by toggling port 61h bit 1 with channel 2's gate
 // off, the cone's own response (the output is an ideal square wave).

@@ -92,8 +92,8 @@ void WriteLine(std::string_view text) {
 }
 
 void Sound(uint16_t hz) {
-  // Below 19 Hz the divisor no longer fits 16 bits; 0 counts as 65,536.
-  uint32_t divisor = hz > 18 ? static_cast<uint32_t>(kPitInputHz / hz) : 0;
+  // Below 19 Hz the divisor no longer fits 16 bits: the longest period instead.
+  uint32_t divisor = hz > 18 ? static_cast<uint32_t>(kPitInputHz / hz) : kPitLongestDivisor;
   outb(kPitControl, kSpeakerChannel2Mode3);
   outb(kPitChannel2, static_cast<uint8_t>(divisor));
   outb(kPitChannel2, static_cast<uint8_t>(divisor >> 8));

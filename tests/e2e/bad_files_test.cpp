@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "host/common/own_executable.h"
+#include "picture/bmp_layout.h"
 #include "tests/e2e/tool.h"
 
 namespace {
@@ -27,7 +28,8 @@ Bytes With(Bytes b, size_t at, uint64_t value, int size) {
   return b;
 }
 
-constexpr size_t kFileSize = 2, kPixelOffset = 10, kWidth = 18, kHeight = 22, kBits = 28, kCompression = 30;
+constexpr size_t kFileSize = kBmpFileSize, kPixelOffset = kBmpPixelOffset, kWidth = kBmpWidth,
+                 kHeight = kBmpHeight, kBits = kBmpBitsPerPixel, kCompression = kBmpCompression;
 
 Bytes Padded(Bytes b, size_t size) {
   b.resize(size, '\0');
@@ -43,23 +45,24 @@ uint8_t Pattern(int x, int y) { return static_cast<uint8_t>(x / 4 + y / 4 * 5 + 
 Bytes Bmp(int32_t width, int32_t height, uint16_t bits, int colours,
           const std::function<uint8_t(int, int)>& pixel = Pattern) {
   const size_t row = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
-  const size_t offset = 54 + 4 * static_cast<size_t>(colours);
+  const size_t offset = kBmpHeaderBytes + kBmpColourBytes * static_cast<size_t>(colours);
   Bytes b(offset + row * static_cast<size_t>(height), '\0');
-  b[0] = 'B';
-  b[1] = 'M';
+  b[kBmpSignature] = 'B';
+  b[kBmpSignature + 1] = 'M';
   Put(b, kFileSize, b.size(), 4);
   Put(b, kPixelOffset, offset, 4);
-  Put(b, 14, 40, 4);
+  Put(b, kBmpInfoSize, kBmpInfoHeaderBytes, 4);
   Put(b, kWidth, static_cast<uint32_t>(width), 4);
   Put(b, kHeight, static_cast<uint32_t>(height), 4);
-  Put(b, 26, 1, 2);
+  Put(b, kBmpPlanes, 1, 2);
   Put(b, kBits, bits, 2);
-  Put(b, 34, row * static_cast<size_t>(height), 4);
-  Put(b, 46, static_cast<uint32_t>(colours), 4);
+  Put(b, kBmpImageSize, row * static_cast<size_t>(height), 4);
+  Put(b, kBmpColoursUsed, static_cast<uint32_t>(colours), 4);
   for (int i = 0; i < colours; ++i) {
-    b[54 + 4 * i] = static_cast<char>(255 - i * 13);
-    b[55 + 4 * i] = static_cast<char>(i * 91 + 50);
-    b[56 + 4 * i] = static_cast<char>(i * 37 + 100);
+    char* entry = b.data() + kBmpHeaderBytes + kBmpColourBytes * static_cast<size_t>(i);
+    entry[0] = static_cast<char>(255 - i * 13);
+    entry[1] = static_cast<char>(i * 91 + 50);
+    entry[2] = static_cast<char>(i * 37 + 100);
   }
   for (int k = 0; k < height; ++k) {
     char* r = b.data() + offset + row * static_cast<size_t>(k);
@@ -173,7 +176,7 @@ struct Case {
 
 std::vector<Case> Cases() {
   const Bytes p8 = Bmp(320, 200, 8, 256), p4 = Bmp(320, 200, 4, 16);
-  const uint32_t p8_offset = 54 + 1024, p4_offset = 54 + 64;
+  const uint32_t p8_offset = kBmpHeaderBytes + 256 * kBmpColourBytes, p4_offset = kBmpHeaderBytes + 16 * kBmpColourBytes;
   const auto bottom_row_only = [](int x, int y) { return y == 199 ? Pattern(x, y) : uint8_t{0}; };
   struct Picture {
     std::string name;
@@ -187,8 +190,8 @@ std::vector<Case> Cases() {
       {"cut_in_file_header", p8.substr(0, 10), {}},
       {"cut_in_info_header", p8.substr(0, 40), {}},
       {"not_bm", With(p8, 0, 'B' | 'X' << 8, 2), {}},
-      {"p8_cut_in_colours", p8.substr(0, 54 + 402), Padded(p8.substr(0, 54 + 402), p8.size())},
-      {"p4_cut_in_colours", p4.substr(0, 54 + 30), Padded(p4.substr(0, 54 + 30), p4.size())},
+      {"p8_cut_in_colours", p8.substr(0, kBmpHeaderBytes + 402), Padded(p8.substr(0, kBmpHeaderBytes + 402), p8.size())},
+      {"p4_cut_in_colours", p4.substr(0, kBmpHeaderBytes + 30), Padded(p4.substr(0, kBmpHeaderBytes + 30), p4.size())},
       {"p8_cut_in_pixels", p8.substr(0, p8_offset + 20003), Padded(p8.substr(0, p8_offset + 20003), p8.size())},
       {"p4_cut_in_pixels", p4.substr(0, p4_offset + 9001), Padded(p4.substr(0, p4_offset + 9001), p4.size())},
       {"p8_pixels_past_end", With(p8, kPixelOffset, p8.size() + 100, 4), {}},

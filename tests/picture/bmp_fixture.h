@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/bmp_layout.h"
+
 namespace bmp_fixture {
 
 using Bytes = std::vector<uint8_t>;
@@ -20,14 +22,14 @@ struct Rgb {
 };
 
 // Header offsets the tests patch.
-inline constexpr size_t kFileSize = 2;
-inline constexpr size_t kPixelOffset = 10;
-inline constexpr size_t kInfoSize = 14;
-inline constexpr size_t kWidth = 18;
-inline constexpr size_t kHeight = 22;
-inline constexpr size_t kBits = 28;
-inline constexpr size_t kCompression = 30;
-inline constexpr size_t kHeaderBytes = 54;
+inline constexpr size_t kFileSize = kBmpFileSize;
+inline constexpr size_t kPixelOffset = kBmpPixelOffset;
+inline constexpr size_t kInfoSize = kBmpInfoSize;
+inline constexpr size_t kWidth = kBmpWidth;
+inline constexpr size_t kHeight = kBmpHeight;
+inline constexpr size_t kBits = kBmpBitsPerPixel;
+inline constexpr size_t kCompression = kBmpCompression;
+inline constexpr size_t kHeaderBytes = kBmpHeaderBytes;
 
 inline void Put16(Bytes& b, size_t at, uint32_t v) {
   b[at] = static_cast<uint8_t>(v);
@@ -46,17 +48,17 @@ inline uint32_t Get32(const Bytes& b, size_t at) {
 inline Bytes MakeBmp(int32_t width, int32_t height, uint16_t bits, const std::vector<Rgb>& colours,
                      const Bytes& pixels) {
   Bytes b(kHeaderBytes, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  const uint32_t offset = static_cast<uint32_t>(kHeaderBytes + 4 * colours.size());
+  b[kBmpSignature] = 'B';
+  b[kBmpSignature + 1] = 'M';
+  const uint32_t offset = static_cast<uint32_t>(kHeaderBytes + kBmpColourBytes * colours.size());
   Put32(b, kFileSize, static_cast<uint32_t>(offset + pixels.size()));
   Put32(b, kPixelOffset, offset);
-  Put32(b, kInfoSize, 40);
+  Put32(b, kInfoSize, kBmpInfoHeaderBytes);
   Put32(b, kWidth, static_cast<uint32_t>(width));
   Put32(b, kHeight, static_cast<uint32_t>(height));
-  Put16(b, 26, 1);
+  Put16(b, kBmpPlanes, 1);
   Put16(b, kBits, bits);
-  Put32(b, 46, static_cast<uint32_t>(colours.size()));
+  Put32(b, kBmpColoursUsed, static_cast<uint32_t>(colours.size()));
   for (const Rgb& c : colours) b.insert(b.end(), {c.blue, c.green, c.red, 0});
   b.insert(b.end(), pixels.begin(), pixels.end());
   return b;

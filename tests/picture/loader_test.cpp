@@ -261,8 +261,9 @@ TEST_F(LoaderTest, ColourCountComesFromThePixelOffset) {
     uint16_t count;
   };
   // Below the headers there is no table; beyond 256 entries it is cut to 256.
-  const Case cases[] = {{54, 0}, {57, 0}, {50, 0}, {14, 0}, {0, 0}, {58, 1},
-                        {54 + 4 * 256 + 3, 256}, {54 + 4 * 300, 256}, {0x7FFFFF00, 256}};
+  constexpr uint32_t kTable = kBmpHeaderBytes;
+  const Case cases[] = {{kTable, 0}, {kTable + 3, 0}, {kTable - 4, 0}, {kBmpFileHeaderBytes, 0}, {0, 0},
+                        {kTable + 4, 1}, {kTable + 4 * 256 + 3, 256}, {kTable + 4 * 300, 256}, {0x7FFFFF00, 256}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pixel_offset);
     Boot(MachineConfig{});
@@ -272,7 +273,7 @@ TEST_F(LoaderTest, ColourCountComesFromThePixelOffset) {
     Bytes file = MakeBmp(1, 1, 8, colours, {});
     // One pixel of value 200 at the offset, wherever that is.
     file.resize(std::max<size_t>(file.size(), std::min<size_t>(c.pixel_offset, 4096) + 4), 0);
-    if (c.pixel_offset >= 54 && c.pixel_offset < 4096) file[c.pixel_offset] = 200;
+    if (c.pixel_offset >= kTable && c.pixel_offset < 4096) file[c.pixel_offset] = 200;
     Put32(file, kPixelOffset, c.pixel_offset);
     Put32(file, kFileSize, c.pixel_offset + 4);
     ASSERT_TRUE(Load(file));
@@ -308,7 +309,7 @@ TEST_F(LoaderTest, ColourTableCutShortKeepsTheEntriesItLacks) {
   PictureColours[10] = {1, 2, 3, 4};
   std::vector<Rgb> colours(20, Rgb{255, 255, 255});
   Bytes file = MakeBmp(1, 1, 8, colours, {});
-  file.resize(54 + 4 * 5 + 2);  // two bytes into entry 5
+  file.resize(kHeaderBytes + 4 * 5 + 2);  // two bytes into entry 5
   EXPECT_TRUE(Load(file));
   EXPECT_EQ(PictureColourCount, 20);
   EXPECT_EQ(PictureColours[4].Red, 255);
