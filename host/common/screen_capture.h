@@ -20,6 +20,8 @@ constexpr uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v << 2) | 
 // A VGA monitor shows every mode at 4:3: the height a picture of this width
 // fills. Mode 13h's 200 lines fill the height of 240 square pixels.
 constexpr int FourByThreeHeight(int width) { return width * 3 / 4; }
+// How much taller than wide a pixel of mode 13h shows.
+inline constexpr double kPixelAspect = static_cast<double>(FourByThreeHeight(kMode13hWidth)) / kMode13hHeight;
 
 // The frame at the 4:3 shape of the window, for recordings that look like
 // the game: every column twice, every picture row two or three times as a VGA

@@ -6,9 +6,6 @@
 
 namespace {
 
-// How much taller than wide a pixel of mode 13h shows.
-constexpr double kPixelAspect = static_cast<double>(FourByThreeHeight(kMode13hWidth)) / kMode13hHeight;
-
 inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   if (weight == 0) return a;
   const uint32_t keep = 256 - weight;

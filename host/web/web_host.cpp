@@ -205,9 +205,7 @@ int main() {
   // The page's file system starts with a umask of 0777, which leaves a file
   // written under a temporary name and renamed into place unreadable.
   ::umask(022);
-  PageLearnFacts(kCaptureWidth, kCaptureHeight,
-                 static_cast<double>(kMode13hWidth) * 3 / (static_cast<double>(kMode13hHeight) * 4),
-                 kTextScreenRows, kSpeakerSampleRate);
+  PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, kTextScreenRows, kSpeakerSampleRate);
   for (uint32_t i = 0; i < PageControls::Count(); ++i) PageLearnControl(PageControls::Name(i), static_cast<int>(i));
   return 0;
 }
