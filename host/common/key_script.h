@@ -16,6 +16,10 @@
 // A tap holds its key this long before the release.
 inline constexpr MachineTime kTapHold = 50 * kPicosecondsPerMillisecond;
 
+// A replay's run is ended the orderly way this long after its start when
+// nothing else says when: ten minutes of machine time.
+inline constexpr MachineTime kDefaultUntil = 600000 * kPicosecondsPerMillisecond;
+
 // One byte the keyboard sends, and when.
 struct ScriptedByte {
   MachineTime when;

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/key_script.h"
 #include "platform/machine.h"
-
-inline constexpr MachineTime kDefaultUntil = 600000 * kPicosecondsPerMillisecond;
 
 // A picture of the screen as shown at a machine time.
 struct PngRequest {

@@ -1,7 +1,8 @@
 # The page's script files as the one script the page loads: in order, inside
 # one strict function so that nothing but Module reaches the window, and with
-# emscripten's own minifier when it can run (cmake -P, with OUT, WORK, SOURCES and
-# optionally NODE and MINIFIER defined).
+# emscripten's own minifier when it can run (cmake -P, with OUT, WORK, SOURCES
+# and optionally NODE and MINIFIER defined; the minifier needs acorn on
+# NODE_PATH). Unminified, the page works the same, only its download is larger.
 set(text "\"use strict\";(() => {\n")
 foreach(source IN LISTS SOURCES)
   file(READ ${source} part)
@@ -12,11 +13,11 @@ set(full ${WORK}/page.full.js)
 file(WRITE ${full} "${text}")
 if(NODE AND MINIFIER)
   execute_process(COMMAND ${NODE} ${MINIFIER} ${full} minifyWhitespace
-                  OUTPUT_FILE ${WORK}/page.min.js RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "minifying ${OUT} failed")
-  endif()
+                  OUTPUT_FILE ${WORK}/page.min.js ERROR_QUIET RESULT_VARIABLE failed)
+endif()
+if(NODE AND MINIFIER AND NOT failed)
   file(RENAME ${WORK}/page.min.js ${OUT})
 else()
+  message(WARNING "${OUT}: not minified (emscripten's acorn-optimizer.js could not run)")
   file(COPY_FILE ${full} ${OUT})
 endif()

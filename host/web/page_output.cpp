@@ -22,13 +22,12 @@ EM_JS(void, PageQueueSamples, (const float* samples, int count), {
 
 }  // namespace
 
-void PageOutput::Reset(TraceWriter* trace) {
+void PageOutput::Reset() {
   program_drew_ = false;
   first_frame_ready_ = false;
   first_frame_told_ = false;
   console_.clear();
   speaker_ = SpeakerRenderer();
-  trace_ = trace;
   shown_valid_ = false;
 }
 
@@ -42,21 +41,14 @@ void PageOutput::OnVideoMode(MachineTime, uint8_t) { console_.clear(); }
 
 void PageOutput::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {
   speaker_.OnSpeaker(t, on, divisor);
-  if (trace_) trace_->OnSpeaker(t, on, divisor);
 }
 
 void PageOutput::OnConsoleLine(MachineTime t, std::string_view text) {
   console_ += std::string(text) + "\n";
-  if (trace_) trace_->OnConsoleLine(t, text);
 }
 
 void PageOutput::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) {
   if (offset == 0 && count == kMode13hFrameBytes) program_drew_ = true;
-  if (trace_) trace_->OnVideoMemoryMove(t, offset, count);
-}
-
-void PageOutput::OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) {
-  if (trace_) trace_->OnUnmodelledPortWrite(t, port, value);
 }
 
 void PageOutput::ShowFrame() {

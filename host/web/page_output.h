@@ -11,21 +11,18 @@
 #include "host/common/scan_mailbox.h"
 #include "host/common/screen_capture.h"
 #include "host/common/speaker_audio.h"
-#include "host/common/trace.h"
 #include "platform/host.h"
 
 class PageOutput final : public MachineObserver {
  public:
-  // A new run: nothing shown yet, silence, and the trace to hand the run to
-  // (null for none).
-  void Reset(TraceWriter* trace);
+  // A new run: nothing shown yet, and silence.
+  void Reset();
 
   void OnScanOut(MachineTime t, const ScanOut& scan) override;
   void OnVideoMode(MachineTime t, uint8_t mode) override;
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
   void OnConsoleLine(MachineTime t, std::string_view text) override;
   void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override;
-  void OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) override;
 
   // At the page's animation frame: draws what changed on the screen since the
   // last one and queues the samples made since.
@@ -43,7 +40,6 @@ class PageOutput final : public MachineObserver {
   bool first_frame_told_ = false;   // and the page has drawn it
   std::string console_;
   SpeakerRenderer speaker_;
-  TraceWriter* trace_ = nullptr;
 
   // The canvas's picture as RGBA, and what was last put there.
   ShownScreen screen_;

@@ -14,8 +14,8 @@
 #include "host/common/key_script.h"
 #include "host/common/screen_capture.h"
 #include "host/common/speaker_audio.h"
+#include "host/common/session.h"
 #include "host/common/trace.h"
-#include "host/headless/options.h"
 #include "host/web/page_clock.h"
 #include "host/web/page_controls.h"
 #include "host/web/page_output.h"
@@ -29,8 +29,6 @@ namespace {
 constexpr const char* kProgramFolder = "/dos";
 // The rows of the text screen that the page shows at the end.
 constexpr int kTextScreenRows = 25;
-// Where a run's trace is kept while it runs; the exit record is its last line.
-constexpr const char* kPlayTracePath = "/play.jsonl";
 
 // Tells the page what it must know of the machine before it lays itself out.
 EM_JS(void, PageLearnFacts, (int width, int height, double pixel_aspect, int text_rows, int sample_rate), {
@@ -53,19 +51,21 @@ EM_ASYNC_JS(int, PageFetchFile, (const char* url, const char* path), {
   }
 });
 
-// One page's run of the program: its clock, what it shows and plays, its
-// controls, and what the last run left.
+// The page's runs of the program: its clock, what it shows and plays, its
+// controls, the run under way and what the last one left.
 struct PageSession {
   PageClock clock;
   PageOutput output;
   PageControls controls{clock};
-  bool running = false;
+  Session* session = nullptr;  // the run under way, if any
   bool folder_made = false;
   std::string exit_json;
   std::string text_screen;
 };
 
 PageSession g_page;
+
+bool Running() { return g_page.session != nullptr; }
 
 std::string PicturePath() { return std::string(kProgramFolder) + "/" + kPictureFileName; }
 
@@ -77,57 +77,33 @@ void MakeFolder() {
   PageFetchFile(kPictureFileName, PicturePath().c_str());
 }
 
-bool ReadFile(const char* path, std::string& text) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
-}
-
-// The trace's last line: its exit event.
-std::string ExitJson(const std::string& trace) {
-  const size_t end = trace.find_last_not_of('\n');
-  if (end == std::string::npos) return "";
-  const size_t newline = trace.rfind('\n', end);
-  const size_t start = newline == std::string::npos ? 0 : newline + 1;
-  return trace.substr(start, end + 1 - start);
-}
-
 // Runs the program once: on the page's clock, or with key bytes on the
 // virtual clock as fast as it goes, keeping its trace at trace_path.
-int Run(bool virtual_clock, const KeyScript& key_bytes, const char* trace_path) {
+int Run(bool virtual_clock, KeyScript key_bytes, std::string trace_path) {
   MakeFolder();
-  TraceWriter trace;
-  // The exit record is the trace's last line, so every run keeps a trace; only
-  // the virtual clock's run keeps its frames.
-  std::string trace_error;
-  const bool traced = trace.Open(trace_path, trace_error);
-  if (!traced) std::fprintf(stderr, "%s\n", trace_error.c_str());
-  g_page.output.Reset(virtual_clock && traced ? &trace : nullptr);
-  g_page.controls.Reset();
-
-  MachineConfig config;
+  SessionConfig config;
   config.clock = virtual_clock ? nullptr : &g_page.clock;
   config.self_path = std::string(kProgramFolder) + "/PADDLE13.EXE";
   config.current_directory = kProgramFolder;
-  config.observer = &g_page.output;
-  MachineBoot(config);
-  for (const ScriptedByte& b : key_bytes) MachineScheduleKeyByte(b.when, b.byte);
-  if (virtual_clock) MachineScheduleHostCall(kDefaultUntil, [] { MachineRequestEnd(0); });
-  g_page.running = true;
-  const RunResult result = MachineRun(ProgramMain);
-  g_page.running = false;
+  config.replay = std::move(key_bytes);
+  config.trace_path = std::move(trace_path);
+  if (virtual_clock) config.until = kDefaultUntil;
+  Session session(std::move(config));
+  if (std::string error; !session.Open(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  g_page.output.Reset();
+  g_page.controls.Reset();
+  session.Listen(&g_page.output);
+  session.Boot();
+  g_page.session = &session;
+  const EndRecord& end = session.Run(ProgramMain);
+  g_page.session = nullptr;
+  for (const std::string& error : session.Errors()) std::fprintf(stderr, "%s\n", error.c_str());
   g_page.text_screen = g_page.output.TextScreen();
-
-  if (traced && !trace.Finish(TakeEndRecord(result), trace_error)) std::fprintf(stderr, "%s\n", trace_error.c_str());
-  std::string text;
-  ReadFile(trace_path, text);
-  g_page.exit_json = ExitJson(text);
-  return result.exit_code;
+  g_page.exit_json = TraceExitLine(end);
+  return end.result.exit_code;
 }
 
 }  // namespace
@@ -135,11 +111,7 @@ int Run(bool virtual_clock, const KeyScript& key_bytes, const char* trace_path) 
 extern "C" {
 
 // Plays the program once on the page's clock; returns its exit code.
-EMSCRIPTEN_KEEPALIVE int web_play() {
-  const int code = Run(false, {}, kPlayTracePath);
-  std::remove(kPlayTracePath);
-  return code;
-}
+EMSCRIPTEN_KEEPALIVE int web_play() { return Run(false, {}, ""); }
 
 // Replays the key script at keys_path on the virtual clock as fast as it
 // goes, writing the run's trace to trace_path; returns the exit code, or 2
@@ -150,24 +122,24 @@ EMSCRIPTEN_KEEPALIVE int web_replay(const char* keys_path, const char* trace_pat
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  return Run(true, key_bytes, trace_path);
+  return Run(true, std::move(key_bytes), trace_path);
 }
 
 // A control of the page went down or up, by its number; false when it holds
 // no key of the PC's or was not down.
 EMSCRIPTEN_KEEPALIVE int web_control(uint32_t control, int down) {
-  return g_page.controls.Change(control, down != 0, g_page.running, g_page.running && GameState.DemoMode);
+  return g_page.controls.Change(control, down != 0, Running(), Running() && GameState.DemoMode);
 }
 
 // The page lost the keyboard or went out of sight: every held key comes up.
-EMSCRIPTEN_KEEPALIVE void web_release_controls() { g_page.controls.ReleaseAll(g_page.running); }
+EMSCRIPTEN_KEEPALIVE void web_release_controls() { g_page.controls.ReleaseAll(Running()); }
 
 // The page's animation frame: the screen's changes and the sound made since the last.
 EMSCRIPTEN_KEEPALIVE void web_animation_frame() { g_page.output.ShowFrame(); }
 
 // Ends the running program the orderly way.
 EMSCRIPTEN_KEEPALIVE void web_request_end() {
-  if (g_page.running) MachineRequestEnd(0);
+  if (Running()) g_page.session->RequestEnd(0);
 }
 
 // A picture the player chose: why the game would not draw it, or empty when it
@@ -192,7 +164,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_exit() { return g_page.exit_json.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
   static std::string json;
   const GameStateRecord& s = GameState;
-  json = std::string("{\"running\":") + (g_page.running ? "true" : "false") + ",\"mode\":" +
+  json = std::string("{\"running\":") + (Running() ? "true" : "false") + ",\"mode\":" +
          (s.DemoMode ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.BallX) +
          ",\"BallY\":" + std::to_string(s.BallY) + ",\"PaddleX\":" + std::to_string(s.PaddleX) +
          ",\"Score\":" + std::to_string(s.Score) + ",\"Message\":" + JsonString(s.Message.View()) + "}";
