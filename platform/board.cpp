@@ -39,6 +39,9 @@ const Device kBoard[] = {
     {.reset = PitReset,
      .ports = {kPitChannel0, kPitControl, PitRead, PitWrite},
      .event = PitEvent},
+    // A poll of the status goes from one retrace edge to the next, passing over
+    // the display-enable bit's changes within each line (a retrace poll does
+    // not test that bit).
     {.reset = VgaReset,
      .ports = {kAttributeController, kInputStatus1, VgaRead, VgaWrite},
      .event = VgaEvent,

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
-#include <vector>
-
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 #include "platform/board.h"
 #include "platform/chips/pic.h"
@@ -180,16 +179,6 @@ EventSlot& SlotOf(DeviceEvent event) {
   std::abort();
 }
 
-}  // namespace
-
-MachineObserver* MachineObserverOrNull() { return g_machine.config.observer; }
-
-void MachineNoteEnding() { g_machine.ending = true; }
-
-uint64_t MachineInterruptPoints() { return g_machine.interrupt_points; }
-
-namespace {
-
 // Power-on: a boot starts the clock at 0, a reset keeps it running.
 void PowerOn(const MachineConfig& config, bool boot) {
   g_machine.config = config;
@@ -206,7 +195,6 @@ void PowerOn(const MachineConfig& config, bool boot) {
   std::fill(std::begin(g_machine.program_interrupts), std::end(g_machine.program_interrupts), 0);
   g_machine.end_pending = false;
   g_machine.ending = false;
-  PortsForgetLastRead();
   for (int v = 0; v < 256; ++v) g_machine.vectors[v] = nullptr;
   BoardPowerOn();
   RuntimeReset();
@@ -214,6 +202,12 @@ void PowerOn(const MachineConfig& config, bool boot) {
 }
 
 }  // namespace
+
+MachineObserver* MachineObserverOrNull() { return g_machine.config.observer; }
+
+void MachineNoteEnding() { g_machine.ending = true; }
+
+uint64_t MachineInterruptPoints() { return g_machine.interrupt_points; }
 
 void MachineBoot(const MachineConfig& config) { PowerOn(config, true); }
 
