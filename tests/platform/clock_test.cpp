@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/firmware/dos.h"
@@ -126,6 +128,33 @@ TEST_F(ClockSeamTest, DelaySleepsUntilItsEnd) {
   Delay(5);
   EXPECT_EQ(MachineNow(), 5 * kMs);
   EXPECT_EQ(clock_.sleeps, std::vector<MachineTime>{5 * kMs});
+}
+
+TEST(Inbox, PostsFromAnotherThreadWakeASleepAndKeepTheirOrderAndTheFirstEndCode) {
+  RealClock clock;
+  clock.Start();
+  std::thread poster([&clock] {
+    const uint8_t press[] = {0x1E};
+    const uint8_t release[] = {0x9E};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clock.inbox().PostKeyBytes(press, 0);
+    clock.inbox().PostKeyBytes(release, 0);
+    clock.inbox().PostEnd(7);
+    clock.inbox().PostEnd(9);
+    clock.Wake();
+  });
+  // Only a post ends a sleep without a deadline: a lost wake-up hangs here.
+  clock.SleepUntil(kNoDeadline);
+  poster.join();
+  EXPECT_TRUE(clock.inbox().HasPosted());
+  PostedInput taken;
+  clock.inbox().Take(taken);
+  ASSERT_EQ(taken.keys.size(), 2u);
+  EXPECT_EQ(taken.keys[0].bytes, std::vector<uint8_t>{0x1E});
+  EXPECT_EQ(taken.keys[1].bytes, std::vector<uint8_t>{0x9E});
+  EXPECT_TRUE(taken.end);
+  EXPECT_EQ(taken.end_code, 7);
+  EXPECT_FALSE(clock.inbox().HasPosted());
 }
 
 }  // namespace
