@@ -1,10 +1,8 @@
 #include "host/web/page_controls.h"
 
-#include <algorithm>
 #include <iterator>
-#include <optional>
+#include <vector>
 
-#include "host/common/keys.h"
 #include "platform/host.h"
 
 namespace {
@@ -40,73 +38,56 @@ constexpr Control kControls[] = {
     {"F7", "F7"}, {"F8", "F8"}, {"F9", "F9"}, {"F10", "F10"}, {"F11", "F11"}, {"F12", "F12"},
     {"TouchLeft", "GreyLeft"}, {"TouchRight", "GreyRight"}, {"EscButton", "Esc"}, {"Tap", "Space"},
 };
-constexpr uint32_t kTap = std::size(kControls) - 1;
+constexpr int kTap = std::size(kControls) - 1;
+
+// The table as the input path takes it: a control's number is its row.
+std::span<const ButtonKey> Rows() {
+  static const std::vector<ButtonKey> rows = [] {
+    std::vector<ButtonKey> r;
+    for (const Control& c : kControls) r.push_back({static_cast<int>(r.size()), c.key});
+    return r;
+  }();
+  return rows;
+}
 
 }  // namespace
 
-PageControls::PageControls(PageClock& clock) : clock_(clock) {
-  for (const Control& c : kControls) keys_.push_back(*KeyIdByName(c.key));
-}
+PageControls::PageControls(PageClock& clock) : clock_(clock), table_(Rows()) {}
 
 const char* PageControls::Name(uint32_t control) { return kControls[control].name; }
 
 uint32_t PageControls::Count() { return std::size(kControls); }
 
 void PageControls::Reset() {
-  taps_ = TapHold();
-  held_.clear();
+  input_.emplace(KeyDelivery::kPost);
+  poll_at_ = kNoDeadline;
 }
 
-bool PageControls::Change(uint32_t control, bool down, bool running, bool in_credits) {
-  if (control >= keys_.size()) return false;
+bool PageControls::Change(int control, bool down, bool running, bool in_credits) {
   // A tap only starts play; during play it would be a Space the player never pressed.
   if (control == kTap && down && !in_credits) return false;
-  const uint32_t key = keys_[control];
-  const auto at = std::find(held_.begin(), held_.end(), key);
-  if (down) {
-    if (at == held_.end()) held_.push_back(key);
-  } else {
-    if (at == held_.end()) return false;
-    held_.erase(at);
+  const std::optional<KeyId> key = table_.KeyOf(control);
+  if (!key) return false;
+  if (running && input_) {
+    input_->Key(*key, down, MachineNow());
+    SchedulePoll();
   }
-  Send(key, down, running);
   return true;
 }
 
 void PageControls::ReleaseAll(bool running) {
-  const std::vector<uint32_t> held = std::move(held_);
-  held_.clear();
-  for (const uint32_t key : held) Send(key, false, running);
+  if (running && input_) input_->ReleaseAll(MachineNow());
 }
 
-void PageControls::Send(uint32_t key, bool down, bool running) {
-  if (!running) return;
-  const MachineTime now = MachineNow();
-  if (down) {
-    taps_.Press(key, now);
-  } else {
-    taps_.Release(key, now);
-  }
-  SendDue(now);
-  ScheduleNext();
-}
-
-void PageControls::SendDue(MachineTime now) {
-  std::vector<KeyChange> changes;
-  taps_.TakeDue(now, changes);
-  std::vector<uint8_t> bytes;
-  const auto names = KeyNames();
-  for (const KeyChange& c : changes) {
-    const std::optional<KeyCodes> codes = KeyCodesByName(names[c.key]);
-    const KeyBytes& b = c.down ? codes->make : codes->release;
-    bytes.insert(bytes.end(), b.bytes, b.bytes + b.length);
-  }
-  if (!bytes.empty()) MachinePostKeyBytes(bytes);
-}
-
-void PageControls::ScheduleNext() {
-  const MachineTime due = taps_.NextDue();
-  if (due == kNoDeadline) return;
-  MachineScheduleHostCall(due, [this, due] { SendDue(due); });
+// Held-back releases and repeats leave when they fall due, in machine time.
+void PageControls::SchedulePoll() {
+  const MachineTime due = input_->NextDue();
+  if (due == kNoDeadline || due >= poll_at_) return;
+  poll_at_ = due;
+  MachineScheduleHostCall(due, [this, due] {
+    if (poll_at_ == due) poll_at_ = kNoDeadline;
+    input_->Poll(due);
+    SchedulePoll();
+  });
   clock_.Wake();
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The page's controls onto the PC's keys, in one table: a keyboard key by its
-// KeyboardEvent.code, and the touch zones and buttons the page draws. Holds
-// taps long enough for the program to see them and posts the key bytes.
+// KeyboardEvent.code, and the touch zones and buttons the page draws. From
+// there the input path that every host shares holds taps, repeats held keys
+// and posts the key bytes.
 #include <cstdint>
-#include <string_view>
-#include <vector>
+#include <optional>
 
-#include "host/common/tap_hold.h"
+#include "host/common/input.h"
 #include "host/web/page_clock.h"
 
 class PageControls {
@@ -20,19 +20,17 @@ class PageControls {
   // A new run starts with nothing held.
   void Reset();
   // A control went down or up at the machine's present; false when it holds
-  // no key, or comes up without having gone down. in_credits: the credits are
-  // up, where a tap on the picture starts play.
-  bool Change(uint32_t control, bool down, bool running, bool in_credits);
+  // no key. in_credits: the credits are up, where a tap on the picture starts
+  // play.
+  bool Change(int control, bool down, bool running, bool in_credits);
   // Every held key comes up: the page lost the keyboard or went out of sight.
   void ReleaseAll(bool running);
 
  private:
-  void Send(uint32_t key, bool down, bool running);
-  void SendDue(MachineTime now);
-  void ScheduleNext();
+  void SchedulePoll();
 
   PageClock& clock_;
-  std::vector<uint32_t> keys_;  // the key id each control holds
-  TapHold taps_;
-  std::vector<uint32_t> held_;  // key ids down, as the page saw them
+  ButtonTable table_;
+  std::optional<Input> input_;
+  MachineTime poll_at_ = kNoDeadline;  // when the earliest poll scheduled runs
 };

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cstring>
-
 #include "platform/chips/vga.h"
 
 namespace {
@@ -28,7 +26,7 @@ void PageOutput::Reset() {
   first_frame_told_ = false;
   console_.clear();
   speaker_ = SpeakerRenderer();
-  shown_valid_ = false;
+  presenter_.RedrawAll();
 }
 
 void PageOutput::OnScanOut(MachineTime t, const ScanOut& scan) {
@@ -57,27 +55,11 @@ void PageOutput::ShowFrame() {
 }
 
 void PageOutput::DrawScreen() {
-  MachineTime t = 0;
-  if (!mailbox_.TakeIfNew(screen_, t)) return;
-  uint8_t indices[kCapturePixels];
-  uint8_t palette[kDacBytes];
-  ScreenIndices(screen_, indices);
-  ScreenPalette(screen_, palette);
-  if (shown_valid_ && std::memcmp(palette, shown_palette_, sizeof palette) == 0) {
-    ChangedRowRuns(shown_indices_, indices, kCaptureWidth, kCaptureHeight, runs_);
-  } else {
-    runs_.assign(1, RowRun{0, kCaptureHeight, 0, kCaptureWidth});
-  }
-  for (const RowRun& run : runs_) {
-    for (int i = run.y0 * kCaptureWidth; i < run.y1 * kCaptureWidth; ++i) {
-      std::memcpy(&rgba_[i * 4], palette + indices[i] * 3, 3);
-      rgba_[i * 4 + 3] = 255;
-    }
-    PagePutRows(rgba_, kCaptureWidth, run.y0, run.y1, run.x0, run.x1);
-  }
-  std::memcpy(shown_indices_, indices, sizeof indices);
-  std::memcpy(shown_palette_, palette, sizeof palette);
-  shown_valid_ = true;
+  if (MachineTime t = 0; mailbox_.TakeIfNew(screen_, t)) presenter_.Show(screen_);
+  if (!presenter_.HasUpdate()) return;
+  if (presenter_.TakeUpdate(runs_)) runs_.assign(1, RowRun{0, kCaptureHeight, 0, kCaptureWidth});
+  const auto* rgba = reinterpret_cast<const uint8_t*>(presenter_.Frame());
+  for (const RowRun& run : runs_) PagePutRows(rgba, kCaptureWidth, run.y0, run.y1, run.x0, run.x1);
   if (first_frame_ready_ && !first_frame_told_) {
     first_frame_told_ = true;
     PageMarkFirstPicture();

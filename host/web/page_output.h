@@ -1,6 +1,7 @@
 #pragma once
 // What the page shows and plays, taken from the machine as it runs: the
-// latest scan-out drawn into the canvas as runs of changed rows, the speaker's
+// latest scan-out drawn into the canvas as the presenter gives it (the
+// whole frame or runs of changed rows, the host's overlay over it), the speaker's
 // samples queued on the page's audio, and the text the program leaves on the
 // screen at its end.
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "host/common/changed_rows.h"
+#include "host/common/presenter.h"
 #include "host/common/scan_mailbox.h"
 #include "host/common/screen_capture.h"
 #include "host/common/speaker_audio.h"
@@ -41,12 +43,8 @@ class PageOutput final : public MachineObserver {
   std::string console_;
   SpeakerRenderer speaker_;
 
-  // The canvas's picture as RGBA, and what was last put there.
   ShownScreen screen_;
-  uint8_t rgba_[kCapturePixels * 4] = {};
-  uint8_t shown_indices_[kCapturePixels] = {};
-  uint8_t shown_palette_[kDacBytes] = {};
-  bool shown_valid_ = false;
+  Presenter presenter_{kRgbaBytes};  // the canvas's picture, as image data wants it
   std::vector<RowRun> runs_;
   std::vector<float> samples_;
 };

@@ -33,11 +33,11 @@ constexpr int kTextScreenRows = 25;
 // Tells the page what it must know of the machine before it lays itself out.
 EM_JS(void, PageLearnFacts, (int width, int height, double pixel_aspect, int text_rows, int sample_rate), {
   Module.facts = {width: width, height: height, pixelAspect: pixel_aspect, textRows: text_rows, sampleRate: sample_rate,
-                  controls: {}};
+                  controls: new Map()};
 });
 
 // The page calls a control (page_controls.h) by its number.
-EM_JS(void, PageLearnControl, (const char* name, int number), { Module.facts.controls[UTF8ToString(name)] = number; });
+EM_JS(void, PageLearnControl, (const char* name, int number), { Module.facts.controls.set(UTF8ToString(name), number); });
 
 // Fetches url beside the page into the file path; false when it is not there.
 EM_ASYNC_JS(int, PageFetchFile, (const char* url, const char* path), {
@@ -126,8 +126,8 @@ EMSCRIPTEN_KEEPALIVE int web_replay(const char* keys_path, const char* trace_pat
 }
 
 // A control of the page went down or up, by its number; false when it holds
-// no key of the PC's or was not down.
-EMSCRIPTEN_KEEPALIVE int web_control(uint32_t control, int down) {
+// no key of the PC's.
+EMSCRIPTEN_KEEPALIVE int web_control(int control, int down) {
   return g_page.controls.Change(control, down != 0, Running(), Running() && GameState.DemoMode);
 }
 

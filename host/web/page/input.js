@@ -3,7 +3,7 @@
 function attachInput(canvas, sound, fullscreen) {
   // Exports only, called straight: a ccall while the machine sleeps would wait for its end.
   const numbers = Module.facts.controls;
-  const control = (name, down) => name in numbers && Module._web_control(numbers[name], down ? 1 : 0) === 1;
+  const control = (name, down) => numbers.has(name) && Module._web_control(numbers.get(name), down ? 1 : 0) === 1;
   const tap = (name) => { control(name, true); control(name, false); };
   const releaseAll = () => Module._web_release_controls();
 
@@ -15,9 +15,11 @@ function attachInput(canvas, sound, fullscreen) {
       if (!e.repeat) fullscreen();
       return;
     }
-    if (!control(e.code, true)) return;
+    if (!numbers.has(e.code)) return;
     if (!/^F\d+$/.test(e.code) && !e.metaKey) e.preventDefault();
     sound.start();
+    // A held key repeats as the PC keyboard's does, not at the browser's rate.
+    if (!e.repeat) control(e.code, true);
   });
   addEventListener("keyup", (e) => {
     if (control(e.code, false) && !/^F\d+$/.test(e.code)) e.preventDefault();
