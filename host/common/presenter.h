@@ -53,8 +53,9 @@ class Presenter {
   void ClearMessage(OverlayPlace place) { SetMessage(place, {}); }
   const std::string& Message(OverlayPlace place) const { return messages_[static_cast<int>(place)]; }
 
-  // Whether anything is to draw since the last TakeUpdate.
-  bool HasUpdate() const { return full_ || any_dirty_; }
+  // Whether anything is to draw since the last TakeUpdate; nothing is before
+  // the first scan-out.
+  bool HasUpdate() const { return shown_ && (full_ || any_dirty_); }
   // What to draw: true for the whole frame, false for the runs (frame
   // coordinates); either way the changes count as drawn from then on.
   bool TakeUpdate(std::vector<RowRun>& runs);

@@ -21,8 +21,12 @@ std::vector<uint32_t> FrameOf(const Presenter& p) { return {p.Frame(), p.Frame()
 TEST(Presenter, RedrawsWholeOnlyForWhatChangesEverythingAndElseTheRowsThatChanged) {
   Presenter p;
   std::vector<RowRun> runs;
+  // Nothing to draw before the first scan-out, a message waiting or not.
+  p.SetMessage(OverlayPlace::kTop, "hint");
+  EXPECT_FALSE(p.HasUpdate());
   ShownScreen s = Screen();
   p.Show(s);
+  EXPECT_TRUE(p.HasUpdate());
   EXPECT_TRUE(p.TakeUpdate(runs));
   p.Show(s);
   EXPECT_FALSE(p.HasUpdate());
