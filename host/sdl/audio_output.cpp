@@ -99,6 +99,10 @@ void AudioOutput::Fill(int16_t* out, size_t count) {
   }
   block_.resize(count);
   renderer.Render(block_);
-  if (muted_.load()) std::fill(block_.begin(), block_.end(), 0.0f);
+  const int volume = muted_.load() ? 0 : volume_.load();
+  if (volume < 100) {
+    const float gain = static_cast<float>(volume) / 100.0f;
+    for (float& sample : block_) sample *= gain;
+  }
   SamplesToInt16(block_, std::span<int16_t>(out, count));
 }

@@ -27,6 +27,8 @@ class AudioOutput : public MachineObserver {
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
   // The speaker goes on sounding to no one: the machine is not told.
   void SetMuted(bool muted) { muted_.store(muted); }
+  // Percent of full loudness; 0 writes silence.
+  void SetVolume(int percent) { volume_.store(percent); }
   // While the machine's clock stands still, so does the device: a tone held
   // at the pause must not ring on.
   void SetPaused(bool paused);
@@ -46,6 +48,7 @@ class AudioOutput : public MachineObserver {
   SDL_AudioDeviceID device_ = 0;      // the window's thread's own
   std::atomic<bool> playing_{false};  // sound wanted and a device there (but while paused)
   std::atomic<bool> muted_{false};
+  std::atomic<int> volume_{100};
   std::mutex lock_;
   std::vector<SpeakerEvent> pending_;  // under lock_
   // The audio thread's own.

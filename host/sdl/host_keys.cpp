@@ -8,6 +8,9 @@ HostAction ActionOf(int scancode, uint16_t modifiers) {
   const bool alt = (modifiers & KMOD_ALT) != 0;
   switch (scancode) {
     case SDL_SCANCODE_F11: return HostAction::Fullscreen;
+    case SDL_SCANCODE_F12: return HostAction::Screenshot;
+    case SDL_SCANCODE_UP: return alt ? HostAction::VolumeUp : HostAction::None;
+    case SDL_SCANCODE_DOWN: return alt ? HostAction::VolumeDown : HostAction::None;
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER: return alt ? HostAction::Fullscreen : HostAction::None;
     case SDL_SCANCODE_PAUSE: return alt ? HostAction::Pause : HostAction::None;

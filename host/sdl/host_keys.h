@@ -9,6 +9,9 @@ enum class HostAction : uint8_t {
   Pause,       // Alt+Pause: the machine's clock stops, or goes on
   Mute,        // Alt+M: the speaker is heard, or not
   Fullscreen,  // F11, Alt+Enter
+  Screenshot,  // F12: the picture as shown, to a PNG file
+  VolumeUp,    // Alt+Up
+  VolumeDown,  // Alt+Down
   End,         // Esc while a key script plays: the keyboard cannot play then
 };
 

@@ -15,12 +15,15 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/startup.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/keyboard_map.h"
 #include "host/sdl/options.h"
+#include "host/sdl/screenshot.h"
 #include "host/sdl/sdl_start.h"
+#include "host/sdl/text_screen.h"
 #include "host/sdl/wakeup.h"
 #include "host/sdl/window_host.h"
 #include "platform/firmware/firmware.h"
@@ -28,16 +31,28 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kVolumeStep = 10;
 
 void Perform(WindowHost& h, HostAction action) {
   switch (action) {
     case HostAction::Fullscreen: h.window.ToggleFullscreen(); break;
-    case HostAction::Pause: h.session.SetPaused(PauseReason::kPlayer, !h.session.Paused()); break;
+    case HostAction::Pause:
+      h.player_paused = !h.session.Paused();
+      h.session.SetPaused(PauseReason::kPlayer, h.player_paused);
+      h.notes.ShowPause(h.session.Paused(), h.player_paused);
+      break;
     case HostAction::Mute:
       h.muted = !h.muted;
       h.audio.SetMuted(h.muted);
       h.window.SetTitle(WindowTitle(h.session.Paused(), h.muted));
       break;
+    case HostAction::VolumeUp:
+    case HostAction::VolumeDown:
+      h.volume = std::clamp(h.volume + (action == HostAction::VolumeUp ? kVolumeStep : -kVolumeStep), 0, kMaxVolume);
+      h.audio.SetVolume(h.volume);
+      h.notes.Note("Volume " + std::to_string(h.volume) + " %", h.clock.MicrosSinceStart());
+      break;
+    case HostAction::Screenshot: h.notes.Note(SaveScreenshot(h.window), h.clock.MicrosSinceStart()); break;
     case HostAction::End: h.session.RequestEnd(0); break;
     case HostAction::None: break;
   }
@@ -54,6 +69,7 @@ void HandleKey(WindowHost& h, const SDL_KeyboardEvent& key) {
   if (!verdict.to_machine || (down && h.session.Paused())) return;
   const std::optional<KeyId> pc_key = ScancodeKeys().KeyOf(scancode);
   if (!pc_key) return;
+  if (down) h.notes.EndHint();
   h.timing.Add("key %lld %d %s", static_cast<long long>(h.clock.MicrosSinceStart()), scancode, down ? "down" : "up");
   h.input.Key(*pc_key, down, h.clock.MachineNow());
 }
@@ -67,6 +83,9 @@ bool HandleEvent(WindowHost& h, const SDL_Event& e) {
         h.window.Close();
       } else if (!h.window.Open()) {
         h.session.RequestEnd(1);
+      } else if (h.player.hints && h.player.replay_path.empty() && !h.hinted) {
+        h.hinted = true;
+        h.notes.ShowHint(h.clock.MicrosSinceStart());
       }
     }
     return true;
@@ -145,12 +164,15 @@ int Run(WindowHost& h) {
       }
     }
     h.input.Poll(h.clock.MachineNow());
+    h.notes.Expire(h.clock.MicrosSinceStart());
     if (const int code = EndingSignalExitCode()) h.session.RequestEnd(code);
     const MachineTime due = h.input.NextDue();
     const int64_t input_us = due == kNoDeadline ? Window::kNoLook : h.clock.MicrosOf(due);
-    if (running) running = SleepUntil(h, std::min(h.window.NextLookUs(), input_us));
+    if (running) running = SleepUntil(h, std::min({h.window.NextLookUs(), input_us, h.notes.NextDueUs()}));
   }
   machine.join();
+  h.window.Close();
+  if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) ShowTextScreen(rows, h.window.Place());
   for (const std::string& error : h.session.Errors()) std::fprintf(stderr, "paddle13: %s\n", error.c_str());
   h.audio.Close();
   h.window.Close();

@@ -32,13 +32,20 @@ void Describe(CLI::App& app, SdlOptions& o) {
       "The paddle-and-ball game in a window. Left and Right move the paddle, Esc ends;\n"
       "in the credits any key starts a game.\n"
       "Host keys: Alt+Pause pauses and resumes, Alt+M mutes and unmutes the sound,\n"
-      "F11 or Alt+Enter switches between fullscreen and the window.");
+      "Alt+Up and Alt+Down turn the volume up and down, F11 or Alt+Enter switches\n"
+      "between fullscreen and the window, F12 saves a screenshot in the pictures folder.\n"
+      "A gamepad plays too: the d-pad or the left stick moves, A starts a game,\n"
+      "Start pauses, Back ends.");
   app.set_version_flag("--version", "paddle13 " PADDLE13_VERSION, "Print the version and exit");
   app.add_flag("--fullscreen,!--window", o.fullscreen, "Start fullscreen, or in a window (the default)");
-  app.add_option("--scale", o.scale, "The window's inside is N x 320 by N x 240 pixels (default 3)")
+  app.add_option("--scale", o.scale, "The window's inside is N x 320 by N x 240 pixels\n(default: the largest of 1 to 3 that fits the screen)")
       ->type_name("N")
       ->check(CLI::Range(kMinScale, kMaxScale).description(""));
   app.add_flag("--nosound{false}", o.sound, "Play without sound: no audio device is opened");
+  app.add_option("--volume", o.volume, "The sound's volume in percent, 0 to 100 (default 100)")
+      ->type_name("N")
+      ->check(CLI::Range(0, kMaxVolume).description(""));
+  app.add_flag("--no-hints{false}", o.hints, "Show no hint of the keys over the credits");
   app.add_flag("--pause-on-focus-loss", o.pause_on_focus_loss,
                "Pause also while another window has the keyboard\n(minimised, the game always pauses)");
   auto* record = app.add_option("--record", o.record_path, "Write the keys played to FILE as a key script\nthat paddle13-headless --keys plays back exactly")

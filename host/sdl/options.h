@@ -6,9 +6,12 @@
 
 struct SdlOptions {
   bool fullscreen = false;
-  int scale = 3;                     // the window's inside: scale x 320 by scale x 240
+  int scale = 0;                     // the window's inside: scale x 320 by scale x 240; 0: the largest of
+                                     // 1 to kDefaultMaxScale that fits the screen
   bool sound = true;                 // false: no audio device is opened at all
   bool pause_on_focus_loss = false;
+  bool hints = true;                 // the keys that play, shown over the credits
+  int volume = 100;                  // percent of the speaker's full loudness
   std::string record_path;           // the keys played, as a key script
   std::string replay_path;           // a key script played instead of the keyboard
   std::string trace_path;            // the run as JSON Lines, as paddle13-headless writes it
@@ -18,6 +21,8 @@ struct SdlOptions {
 
 inline constexpr int kMinScale = 1;
 inline constexpr int kMaxScale = 16;
+inline constexpr int kDefaultMaxScale = 3;
+inline constexpr int kMaxVolume = 100;
 
 // Reads argv[1..]. Nothing returned: run the game with the options. An exit
 // code: the command line asked for the help (0), the version (0) or was wrong

@@ -18,6 +18,16 @@ int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
+int FittingScale(int requested, int default_most, int usable_w, int usable_h) {
+  int scale = requested > 0 ? requested : default_most;
+  auto fits = [&](int n) {
+    const int w = n * kMode13hWidth;
+    return w <= usable_w && FourByThreeHeight(w) + kWindowFrameAllowance <= usable_h;
+  };
+  while (scale > 1 && !fits(scale)) --scale;
+  return scale;
+}
+
 ScreenLayout LayoutFor(int window_w, int window_h) {
   ScreenLayout layout;
   layout.window_w = window_w;

@@ -28,6 +28,15 @@ struct ScreenLayout {
   PixelRect picture;
 };
 
+// Room kept above a window for a window manager's title bar and frame.
+inline constexpr int kWindowFrameAllowance = 40;
+
+// The scale (a window of scale x 320 by scale x 240) for a screen whose
+// usable area is usable_w x usable_h: the requested one if its window and
+// frame fit, else the largest that does up to the requested one, or up to
+// default_most when none was requested (0); never below 1.
+int FittingScale(int requested, int default_most, int usable_w, int usable_h);
+
 // The largest 4:3 placement of picture and border that fits the window.
 ScreenLayout LayoutFor(int window_w, int window_h);
 

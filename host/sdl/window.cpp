@@ -35,10 +35,31 @@ long long Micros(int64_t us) { return static_cast<long long>(us); }
 
 }  // namespace
 
-void Window::Configure(int width, int height, bool fullscreen) {
-  width_ = width;
-  height_ = height;
+void Window::Configure(int scale, int default_most, bool fullscreen) {
+  requested_scale_ = scale;
+  default_most_scale_ = default_most;
   fullscreen_ = fullscreen;
+}
+
+void Window::FitToScreen() {
+  if (fitted_) return;
+  fitted_ = true;
+  SDL_Rect usable{};
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  const int most = requested_scale_ > 0 ? requested_scale_ : default_most_scale_;
+  const int scale = known ? FittingScale(requested_scale_, default_most_scale_, usable.w, usable.h) : most;
+  width_ = scale * kMode13hWidth;
+  height_ = FourByThreeHeight(width_);
+  if (requested_scale_ > scale) {
+    std::fprintf(stderr, "paddle13: --scale %d is larger than the screen's %d x %d; the window opens at --scale %d\n",
+                 requested_scale_, usable.w, usable.h, scale);
+  }
+  if (!known) return;
+  // Centred in what the panels leave free, the title bar's room above it.
+  x_ = usable.x + std::max(0, (usable.w - width_) / 2);
+  const int room = std::max(0, usable.h - height_ - kWindowFrameAllowance);
+  y_ = usable.y + std::min(kWindowFrameAllowance, usable.h - height_) + room / 2;
+  y_ = std::max(y_, usable.y);
 }
 
 void Window::SetTitle(const char* title) {
@@ -48,8 +69,8 @@ void Window::SetTitle(const char* title) {
 
 bool Window::Open() {
   if (window_) return true;
-  window_ = SDL_CreateWindow(title_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
-                             SDL_WINDOW_RESIZABLE);
+  FitToScreen();
+  window_ = SDL_CreateWindow(title_, x_, y_, width_, height_, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     std::fprintf(stderr, "paddle13: cannot open the window: %s\n", SDL_GetError());
     return false;
@@ -70,8 +91,18 @@ bool Window::Open() {
   return true;
 }
 
+WindowPlace Window::Place() const {
+  if (!window_) return last_place_;
+  WindowPlace place;
+  SDL_GetWindowPosition(window_, &place.x, &place.y);
+  SDL_GetWindowSize(window_, &place.w, &place.h);
+  place.fullscreen = fullscreen_ && WindowManagerRunning(window_);
+  return place;
+}
+
 void Window::Close() {
   if (!window_) return;
+  last_place_ = Place();
   if (staging_) SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -135,7 +166,8 @@ bool Window::EnsureSurface() {
   }
   scaler_.SetLayout(LayoutFor(surface_->w, surface_->h));
   const SDL_PixelFormat* format = DrawTarget()->format;
-  presenter_.SetFormat({format->Rshift, format->Gshift, format->Bshift, 0});
+  format_ = {format->Rshift, format->Gshift, format->Bshift, 0};
+  presenter_.SetFormat(format_);
   return true;
 }
 
@@ -224,6 +256,31 @@ void Window::LookAtScanOuts() {
   }
   looked_frame_ = due;
   look_retries_ = 0;
+}
+
+bool Window::GamePicture(int min_width, std::vector<uint8_t>& rgb, int& width, int& height) const {
+  if (!presenter_.HasShown()) return false;
+  // A whole number of 4:3 steps, so the shape is exact.
+  width = std::max(min_width, window_ ? scaler_.Layout().picture.w : 0) / 4 * 4;
+  height = FourByThreeHeight(width);
+  std::vector<uint32_t> game(static_cast<size_t>(kMode13hWidth) * kMode13hHeight);
+  for (int y = 0; y < kMode13hHeight; ++y) {
+    for (int x = 0; x < kMode13hWidth; ++x) {
+      game[static_cast<size_t>(y * kMode13hWidth + x)] = presenter_.GamePixel(x + kCaptureBorder, y + kCaptureBorder);
+    }
+  }
+  PictureScaler scaler;
+  const PixelRect all{0, 0, width, height};
+  scaler.SetLayout({width, height, all, all});
+  std::vector<uint32_t> scaled(static_cast<size_t>(width) * height);
+  scaler.Draw(game.data(), kMode13hWidth, all, scaled.data(), width);
+  rgb.resize(scaled.size() * 3);
+  for (size_t i = 0; i < scaled.size(); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(scaled[i] >> format_.red_shift);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(scaled[i] >> format_.green_shift);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(scaled[i] >> format_.blue_shift);
+  }
+  return true;
 }
 
 int64_t Window::NextLookUs() const {

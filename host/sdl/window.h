@@ -19,6 +19,15 @@
 #include "host/sdl/picture_scaler.h"
 #include "host/sdl/timing_log.h"
 
+// Where a window stood, to open the next one in its place.
+struct WindowPlace {
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  int w = kDefaultWindowWidth;
+  int h = kDefaultWindowHeight;
+  bool fullscreen = false;  // by the window manager's fullscreen
+};
+
 class Window {
  public:
   static constexpr int64_t kNoLook = std::numeric_limits<int64_t>::max();
@@ -29,13 +38,16 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // The inside of the window when it opens, and whether it opens fullscreen.
-  void Configure(int width, int height, bool fullscreen);
+  // The scale the window opens at (0: the largest of 1 to default_most that
+  // fits the screen), and whether it opens fullscreen.
+  void Configure(int scale, int default_most, bool fullscreen);
   // Opens the window, black until the first scan-out; false (said on stderr)
   // when it cannot be opened. Once the machine has booted.
   bool Open();
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
+  // Where the window stands, or stood when it last closed.
+  WindowPlace Place() const;
   // The display connection to sleep on, or -1 to wait through SDL.
   int EventDescriptor() const { return event_fd_; }
 
@@ -49,10 +61,16 @@ class Window {
   void LookAtScanOuts();
   // The host's overlay: a message at a place, shown at once; empty clears it.
   void SetMessage(OverlayPlace place, std::string_view text);
+  // The game's picture as the window shows it, overlay left out: 8-bit RGB
+  // at 4:3, the picture's size in the window but at least min_width wide;
+  // false before the first scan-out.
+  bool GamePicture(int min_width, std::vector<uint8_t>& rgb, int& width, int& height) const;
   // When to look next (microseconds since main()), or kNoLook.
   int64_t NextLookUs() const;
 
  private:
+  // The window's size and place on the screen at its first opening.
+  void FitToScreen();
   void SetFullscreen(bool full);
   bool EnsureSurface();
   SDL_Surface* DrawTarget() const { return staging_ ? staging_ : surface_; }
@@ -66,8 +84,13 @@ class Window {
   const HostClock& clock_;
   TimingLog& timing_;
 
+  int requested_scale_ = 0;
+  int default_most_scale_ = 1;
+  bool fitted_ = false;
   int width_ = kDefaultWindowWidth;
   int height_ = kDefaultWindowHeight;
+  int x_ = SDL_WINDOWPOS_CENTERED;
+  int y_ = SDL_WINDOWPOS_CENTERED;
   bool fullscreen_ = false;
   const char* title_ = "Paddle13";
   // Where the window was before it went fullscreen, to come back to.
@@ -75,6 +98,7 @@ class Window {
   int windowed_y_ = 0;
   int windowed_w_ = 0;
   int windowed_h_ = 0;
+  WindowPlace last_place_;
 
   SDL_Window* window_ = nullptr;
   int event_fd_ = -1;
@@ -85,6 +109,7 @@ class Window {
   bool first_presented_ = false;
 
   Presenter presenter_;
+  PixelFormat format_;  // the presenter's pixels
   ShownScreen incoming_;
   MachineTime incoming_time_ = 0;
   std::vector<RowRun> runs_;

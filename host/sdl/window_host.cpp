@@ -27,17 +27,23 @@ std::optional<SessionConfig> WindowHost::ConfigFor(const SdlOptions& options, st
 }
 
 WindowHost::WindowHost(const SdlOptions& options, SessionConfig config)
-    : player(options), session(OnClock(std::move(config), machine_clock)), host_keys(!options.replay_path.empty()) {
-  const int width = options.scale * kMode13hWidth;
-  window.Configure(width, FourByThreeHeight(width), options.fullscreen);
+    : player(options),
+      session(OnClock(std::move(config), machine_clock)),
+      host_keys(!options.replay_path.empty()),
+      volume(options.volume) {
+  audio.SetVolume(volume);
+  window.Configure(options.scale, kDefaultMaxScale, options.fullscreen);
   machine_clock.SetKeyRecorder([this](MachineTime when, std::span<const uint8_t> bytes) { session.Record(when, bytes); });
   session.Listen(&mailbox);
   session.Listen(&mode_wakeup);
+  session.Listen(&console);
   session.Listen(&audio);
   session.OnPauseChange([this](bool paused) {
     // The keys come up as the game stops.
     if (paused) input.ReleaseAll(clock.MachineNow());
     audio.SetPaused(paused);
     window.SetTitle(WindowTitle(paused, muted));
+    if (!paused) player_paused = false;
+    notes.ShowPause(paused, player_paused);
   });
 }

@@ -2,7 +2,8 @@
 // The window's parts for one run, each built after those it uses and joined
 // to the session: the paced clock that pauses, the mailbox, the audio device
 // and the mode wake-ups listening, the recording fed by the clock, and a
-// pause that lets the keys up, stills the audio and says so in the title.
+// pause that lets the keys up, stills the audio and says so in the title and
+// over the picture.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@
 #include "host/sdl/host_clock.h"
 #include "host/sdl/host_keys.h"
 #include "host/sdl/options.h"
+#include "host/sdl/overlay_notes.h"
 #include "host/sdl/paced_clock.h"
+#include "host/sdl/text_screen.h"
 #include "host/sdl/timing_log.h"
 #include "host/sdl/wakeup.h"
 #include "host/sdl/window.h"
@@ -34,8 +37,13 @@ struct WindowHost {
   AudioOutput audio{clock};
   Window window{mailbox, clock, timing};
   ModeWakeup mode_wakeup;
+  ConsoleScreen console;
   Session session;
   HostKeys host_keys;
   Input input{KeyDelivery::kPost};
+  OverlayNotes notes{window};
   bool muted = false;
+  bool hinted = false;         // the credits' hint has been shown
+  bool player_paused = false;  // the player's own pause, which the player's key ends
+  int volume;
 };

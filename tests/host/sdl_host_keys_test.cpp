@@ -6,8 +6,8 @@ namespace {
 
 // SDL's scancodes (the USB HID usages of the keyboard page) and modifier bits.
 enum Key : int {
-  kM = 0x10, kReturn = 0x28, kEscape = 0x29, kF11 = 0x44, kPause = 0x48, kLeft = 0x50, kKeypadEnter = 0x58,
-  kLeftAlt = 0xE2,
+  kM = 0x10, kReturn = 0x28, kEscape = 0x29, kF11 = 0x44, kF12 = 0x45, kPause = 0x48, kRight = 0x4F, kLeft = 0x50,
+  kDown = 0x51, kUp = 0x52, kKeypadEnter = 0x58, kLeftAlt = 0xE2,
 };
 enum Mod : uint16_t { kNone = 0, kLShift = 0x0001, kLCtrl = 0x0040, kLAlt = 0x0100, kRAlt = 0x0200, kNum = 0x1000 };
 
@@ -30,6 +30,11 @@ TEST(HostKeys, AltWithPauseMOrEnterAndF11AreTheHostsTheRestGoToTheMachine) {
       {kReturn, kNone, HostAction::None},
       {kEscape, kNone, HostAction::None},
       {kLeftAlt, kLAlt, HostAction::None},
+      {kF12, kNone, HostAction::Screenshot},
+      {kUp, kLAlt, HostAction::VolumeUp},
+      {kDown, kRAlt, HostAction::VolumeDown},
+      {kUp, kNone, HostAction::None},
+      {kRight, kLAlt, HostAction::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -39,7 +44,7 @@ TEST(HostKeys, AltWithPauseMOrEnterAndF11AreTheHostsTheRestGoToTheMachine) {
     EXPECT_EQ(down.to_machine, c.action == HostAction::None);
     // The release follows its press, whatever the modifiers are by then.
     EXPECT_EQ(keys.Up(c.key).to_machine, c.action == HostAction::None);
-    EXPECT_TRUE(keys.Down(c.key, kNone).to_machine || c.key == kF11);
+    EXPECT_TRUE(keys.Down(c.key, kNone).to_machine || c.key == kF11 || c.key == kF12);
   }
 }
 

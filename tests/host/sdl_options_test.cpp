@@ -29,8 +29,10 @@ TEST(SdlOptions, DefaultsAreAWindowOfThreeTimesWithSound) {
   const Parsed p = Parse({});
   ASSERT_FALSE(p.exit);
   EXPECT_FALSE(p.options.fullscreen);
-  EXPECT_EQ(p.options.scale, 3);
+  EXPECT_EQ(p.options.scale, 0);  // the largest that fits the screen
   EXPECT_TRUE(p.options.sound);
+  EXPECT_TRUE(p.options.hints);
+  EXPECT_EQ(p.options.volume, 100);
   EXPECT_FALSE(p.options.pause_on_focus_loss);
   EXPECT_TRUE(p.options.record_path.empty() && p.options.replay_path.empty() && p.options.trace_path.empty());
   EXPECT_TRUE(p.err.empty() && p.out.empty());
@@ -38,7 +40,7 @@ TEST(SdlOptions, DefaultsAreAWindowOfThreeTimesWithSound) {
 
 TEST(SdlOptions, EveryOptionLandsInItsField) {
   const Parsed p = Parse({"--fullscreen", "--scale", "2", "--nosound", "--pause-on-focus-loss", "--record=keys.txt",
-                          "--trace", "t.jsonl", "--self", "/x/prog", "--cwd", "/x"});
+                          "--trace", "t.jsonl", "--self", "/x/prog", "--cwd", "/x", "--volume", "40", "--no-hints"});
   ASSERT_FALSE(p.exit) << p.err;
   EXPECT_TRUE(p.options.fullscreen);
   EXPECT_EQ(p.options.scale, 2);
@@ -48,6 +50,8 @@ TEST(SdlOptions, EveryOptionLandsInItsField) {
   EXPECT_EQ(p.options.trace_path, "t.jsonl");
   EXPECT_EQ(p.options.self_path, "/x/prog");
   EXPECT_EQ(p.options.cwd, "/x");
+  EXPECT_EQ(p.options.volume, 40);
+  EXPECT_FALSE(p.options.hints);
   EXPECT_EQ(Parse({"--replay", "r.txt"}).options.replay_path, "r.txt");
 }
 
@@ -75,6 +79,7 @@ TEST(SdlOptions, WrongCommandLinesSayWhyInOneLineThenTheUsageAndEndWithTwo) {
       {"--bogus"},          {"stray"},         {"--scale"},          {"--scale", "0"},
       {"--scale", "17"},    {"--scale", "2.5"}, {"--scale", "big"},  {"--scale", "-1"},
       {"--record", "a", "--replay", "b"},      {"--trace"},
+      {"--volume", "101"},  {"--volume", "-5"}, {"--volume"},
   };
   for (const auto& args : wrong) {
     const Parsed p = Parse(args);
