@@ -17,7 +17,12 @@ need_tools() {
   export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 }
 
-# Runs this script again with the same arguments under its own X server.
+# Runs this script again with the same arguments under its own X server, of
+# the screen size WxH given (default 1280x1024).
+under_xvfb() {
+  PADDLE13_SDL_TEST_INNER=1 PADDLE13_SDL_TEST_SCREEN=${1:-1280x1024} \
+    xvfb-run -a -s "-screen 0 ${1:-1280x1024}x24" bash "$0" "${@:2}"
+}
 exec_under_xvfb() {
   export PADDLE13_SDL_TEST_INNER=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
@@ -27,8 +32,9 @@ exec_under_xvfb() {
 use_xvfb() {
   export SDL_VIDEODRIVER=x11
   export SDL_AUDIODRIVER=disk
-  screen_w=1280
-  screen_h=1024
+  local screen=${PADDLE13_SDL_TEST_SCREEN:-1280x1024}
+  screen_w=${screen%x*}
+  screen_h=${screen#*x}
 }
 
 checks() { python3 "$here/sdl_checks.py" "$@"; }

@@ -6,6 +6,16 @@ that has no window manager.
   sdl_checks.py picture SHOT.rgb WIDTH HEIGHT    -> "x y w h border_x border_y"
   sdl_checks.py paddle SHOT.rgb WIDTH HEIGHT     -> the paddle's column (picture pixels)
   sdl_checks.py tone AUDIO.raw                   -> "duration_ms hz" of the first tone
+  sdl_checks.py overlay SHOT.rgb WIDTH HEIGHT ROW0 ROW1 yes|no
+      whether the host's overlay (white 8x8 text on a dark box) covers picture
+      rows [ROW0, ROW1) at the middle          -> "ink_share rest_mean"
+  sdl_checks.py text SHOT.rgb WIDTH HEIGHT X Y W H TEXT
+      the 80 x 25 text screen in the window at X,Y of W x H shows TEXT on its
+      first row and nothing else               -> the first row's cells, # for ink
+  sdl_checks.py screenshot SHOT.rgb WIDTH HEIGHT PNG.rgb PNG_W PNG_H ROW0 ROW1 [ROW0 ROW1...]
+      the PNG is the screen's picture outside the rows [ROW0, ROW1) that the
+      overlay covers on the screen, and not so in the PNG (on the first rows
+      given, where its text is)                -> "mean_difference"
   sdl_checks.py close WINDOW_ID                  -> sends WM_DELETE_WINDOW
   sdl_checks.py root                             -> the root window's id
 Exits 1 with a message on stderr when what it looks for is not there.
@@ -109,6 +119,103 @@ def cmd_paddle(args):
     print(round((best_start - x) * PICTURE_W / w) - 1)
 
 
+def ink_share(shot, x, w, rows):
+    """The share of pure white pixels in the middle third of the columns
+    [x, x + w) on the rows, and the mean brightness of the others."""
+    ink, rest, count = 0, 0, 0
+    for sy in rows:
+        for sx in range(x + w // 3, x + 2 * w // 3):
+            p = shot.at(sx, sy)
+            count += 1
+            if p == WHITE:
+                ink += 1
+            else:
+                rest += sum(p) / 3
+    return ink / count, rest / max(1, count - ink)
+
+
+def picture_rows(y, h, row0, row1):
+    return range(y + int(row0 * h / PICTURE_H), y + int(row1 * h / PICTURE_H))
+
+
+def cmd_overlay(args):
+    shot = Shot(args[0], int(args[1]), int(args[2]))
+    row0, row1, want = int(args[3]), int(args[4]), args[5] == "yes"
+    x, y, w, h, _, _ = find_picture(shot)
+    share, rest = ink_share(shot, x, w, picture_rows(y, h, row0, row1))
+    print(f"{share:.3f} {rest:.1f}")
+    if want and not (share >= 0.04 and rest < 45):
+        fail(f"no overlay on picture rows {row0}-{row1}: {share:.1%} white, the rest {rest:.0f} bright")
+    if not want and share >= 0.01:
+        fail(f"an overlay on picture rows {row0}-{row1}: {share:.1%} white")
+
+
+def layout_picture(w, h):
+    """Where the window puts its 4:3 picture (host/sdl/picture_scaler.cpp)."""
+    units_w, units_h = PICTURE_W + 2 * BORDER, (PICTURE_H + 2 * BORDER) * 1.2
+    scale = max(0.0, min(w / units_w, h / units_h))
+    pw, ph = max(1, round(PICTURE_W * scale)), max(1, round(PICTURE_H * 1.2 * scale))
+    bw = min(max(round(units_w * scale), pw), max(pw, w))
+    bh = min(max(round(units_h * scale), ph), max(ph, h))
+    bx, by = (w - bw) // 2, (h - bh) // 2
+    return bx + (bw - pw) // 2, by + (bh - ph) // 2, pw, ph
+
+
+def cmd_text(args):
+    shot = Shot(args[0], int(args[1]), int(args[2]))
+    wx, wy, ww, wh = map(int, args[3:7])
+    text = args[7]
+    px, py, pw, ph = layout_picture(ww, wh)
+    px, py = px + wx, py + wy
+    cell_w, cell_h = pw / 80, ph / 25
+
+    def inked(col, row):
+        # A pixel's rounding either way at the cells' edges.
+        for sy in range(int(py + row * cell_h) + 1, int(py + (row + 1) * cell_h) - 1):
+            for sx in range(int(px + col * cell_w) + 1, int(px + (col + 1) * cell_w) - 1):
+                if sum(shot.at(sx, sy)) > 300:
+                    return True
+        return False
+
+    first = "".join("#" if inked(c, 0) else " " for c in range(80))
+    want = "".join(" " if ch == " " else "#" for ch in text).ljust(80)
+    print(first.rstrip())
+    if first != want:
+        fail(f"the first row's cells are '{first.rstrip()}', expected '{want.rstrip()}'")
+    for row in range(1, 25):
+        for col in range(0, 80, 1):
+            if inked(col, row):
+                fail(f"ink on row {row}, column {col} of the text screen")
+
+
+def cmd_screenshot(args):
+    shot = Shot(args[0], int(args[1]), int(args[2]))
+    png = Shot(args[3], int(args[4]), int(args[5]))
+    bounds = list(map(int, args[6:]))
+    row0, row1 = bounds[0], bounds[1]
+    x, y, w, h, _, _ = find_picture(shot)
+    # The boxes reach a few rows beyond their text.
+    covered = set()
+    for r0, r1 in zip(bounds[::2], bounds[1::2]):
+        covered |= set(picture_rows(y, h, max(0, r0 - 5), min(PICTURE_H, r1 + 5)))
+    total, count = 0, 0
+    for sy in range(y, y + h, 3):
+        if sy in covered:
+            continue
+        py = min(png.h - 1, (sy - y) * png.h // h)
+        for sx in range(x, x + w, 3):
+            a, b = shot.at(sx, sy), png.at(min(png.w - 1, (sx - x) * png.w // w), py)
+            total += sum(abs(i - j) for i, j in zip(a, b)) / 3
+            count += 1
+    mean = total / count
+    print(f"{mean:.1f}")
+    if mean > 12:
+        fail(f"the PNG differs from the screen's picture by {mean:.1f} on average")
+    share, _ = ink_share(png, 0, png.w, picture_rows(0, png.h, row0, row1))
+    if share >= 0.01:
+        fail(f"the PNG holds the overlay: {share:.1%} white on picture rows {row0}-{row1}")
+
+
 def cmd_tone(args):
     with open(args[0], "rb") as f:
         raw = f.read()
@@ -186,7 +293,7 @@ def cmd_root(_args):
 
 
 if __name__ == "__main__":
-    commands = {"picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "root": cmd_root}
+    commands = {"overlay": cmd_overlay, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "root": cmd_root}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         fail(__doc__)
     commands[sys.argv[1]](sys.argv[2:])
