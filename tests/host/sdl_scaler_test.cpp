@@ -150,4 +150,24 @@ TEST(SdlScaler, AffectedCoversEveryWindowPixelAPictureChangeReaches) {
   }
 }
 
+TEST(FittingScale, TheLargestThatFitsTheUsableAreaWithATitleBarNeverBelowOne) {
+  struct Case {
+    int requested, usable_w, usable_h, want;
+  };
+  const Case cases[] = {
+      {0, 1920, 1080, 3},  // the default stops at 3
+      {0, 1366, 768, 3},   // 720 and a title bar fit 768
+      {0, 1366, 740, 2},   // panels leave too little for 720 and a title bar
+      {0, 1024, 600, 2},   // 480 and the title bar fit, 720 not
+      {0, 300, 200, 1},    // never below 1
+      {5, 1280, 1024, 4},  // lowered to the largest that fits
+      {5, 2560, 1600, 5},  // a scale that fits stays
+      {2, 800, 600, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FittingScale(c.requested, 3, c.usable_w, c.usable_h), c.want)
+        << c.requested << " on " << c.usable_w << "x" << c.usable_h;
+  }
+}
+
 }  // namespace
