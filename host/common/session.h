@@ -72,10 +72,11 @@ class Session {
   // finishes every output. Returns how the run ended.
   const EndRecord& Run(void (*entry)());
 
-  // Any thread: ends the run the orderly way, a paused one too; before the
-  // boot the request waits for it.
+  // The host's thread (the one that pauses): ends the run the orderly way, a
+  // paused one too, which goes on to end and pauses no more; before the boot
+  // the request waits for it.
   void RequestEnd(int exit_code);
-  // The window's thread: a reason to stand still comes or goes.
+  // The host's thread: a reason to stand still comes or goes.
   void SetPaused(PauseReason reason, bool on);
   bool Paused() const { return pause_reasons_ != 0; }
   // Any thread: whether the machine is booted, so its times mean something.
