@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs what building and playing need on Debian 12, if missing; without
 # an argument (or with "test") also what the tests, benchmarks and fuzzers
-# need; "web" is what the browser page's build and a local server need.
+# need, the browser test's packages from the npm registry included (into
+# .cache/web-test, from tests/web/package-lock.json); "web" is what the
+# browser page's build and a local server need.
 #   setup-debian.sh [play|test|web]
 set -eu
 play="build-essential cmake pkg-config
@@ -9,21 +11,40 @@ play="build-essential cmake pkg-config
 test="git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-apps sox python3
-  desktop-file-utils groff-base file lintian"
+  desktop-file-utils groff-base file lintian
+  emscripten chromium"
 web="build-essential cmake libpng-dev emscripten python3"
-case "${1:-test}" in
+mode=${1:-test}
+case "$mode" in
   play) packages=$play ;;
   test) packages="$play $test" ;;
   web) packages=$web ;;
   *) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
 esac
+# Debian's npm only where no npm is found: one that came with another Node.js
+# would conflict with it.
+if [ "$mode" = test ] && ! command -v npm >/dev/null; then packages="$packages npm"; fi
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-echo "Installing:$missing"
-$sudo apt-get update -qq
-# shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  echo "Installing:$missing"
+  $sudo apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
+[ "$mode" = test ] || exit 0
+
+# The browser test's driver from the npm registry, as the lock file names it,
+# where the test looks for it; the test itself installs nothing.
+checkout=$(cd "$(dirname "$0")/.." && pwd)
+modules=$checkout/.cache/web-test
+lock=$checkout/tests/web/package-lock.json
+cmp -s "$lock" "$modules/node_modules/.paddle13-lock" && exit 0
+echo "Installing the browser test's npm packages into $modules"
+mkdir -p "$modules"
+cp "$checkout/tests/web/package.json" "$lock" "$modules/"
+(cd "$modules" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+cp "$lock" "$modules/node_modules/.paddle13-lock"

@@ -1,34 +1,28 @@
 #!/usr/bin/env bash
-# The browser page end to end: installs what it needs (emscripten, chromium,
-# puppeteer-core from the committed lock file), builds the web preset and runs
-# the cases in headless Chromium.
+# The browser page end to end: builds the web preset and runs the cases in
+# headless Chromium, driven by the puppeteer-core that scripts/setup-debian.sh
+# installed from the committed lock file.
 #   run_web_test.sh PADDLE13_HEADLESS SOURCE_DIR WORK_DIR
 set -euo pipefail
 headless=$1
 source_dir=$2
 work=$3
 
+# Everything comes from scripts/setup-debian.sh: the test installs nothing
+# and reaches no registry.
+modules=$source_dir/.cache/web-test/node_modules
 missing=""
 command -v em++ >/dev/null || missing="$missing emscripten"
 command -v chromium >/dev/null || missing="$missing chromium"
-command -v npm >/dev/null || missing="$missing npm"
+command -v node >/dev/null || missing="$missing node"
+cmp -s "$source_dir/tests/web/package-lock.json" "$modules/.paddle13-lock" || missing="$missing $modules"
 if [ -n "$missing" ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo -n"; fi
-  echo "Installing:$missing"
-  $sudo apt-get update -qq
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+  echo "missing:$missing; ./scripts/setup-debian.sh installs them" >&2
+  exit 1
 fi
 
 cd "$source_dir"
 cmake --preset web >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
 cmake --build --preset web -j"$(nproc)" >"$work.build.log" 2>&1 || { cat "$work.build.log"; exit 1; }
 
-mkdir -p "$work/npm"
-cp tests/web/package.json tests/web/package-lock.json "$work/npm/"
-if ! cmp -s tests/web/package-lock.json "$work/npm/node_modules/.package-lock.json.copy" 2>/dev/null; then
-  (cd "$work/npm" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-  cp tests/web/package-lock.json "$work/npm/node_modules/.package-lock.json.copy"
-fi
-
-NODE_PATH="$work/npm/node_modules" node tests/web/web_test.cjs build/web/site "$headless" demo/demo.keys "$work/cases"
+NODE_PATH="$modules" node tests/web/web_test.cjs build/web/site "$headless" demo/demo.keys "$work/cases"

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The README's two commands on a fresh Debian 12, as a newcomer runs them: a
+# minimal bookworm (debootstrap's minbase with only git, ca-certificates and
+# sudo) gets a clone of this checkout's commit in root's home folder, runs the
+# play command up to the window's "cannot open a display" (it has no display)
+# and then the test command, both exactly as README.md writes them. Needs root
+# (debootstrap, chroot, mounts). The base system is kept in
+# $PADDLE13_CI_CACHE (default /var/cache/paddle13-ci) between runs; each run
+# starts from a fresh copy of it and removes that copy at the end.
+#   fresh-debian-check.sh
+set -euo pipefail
+checkout=$(cd "$(dirname "$0")/.." && pwd)
+if [ "$(id -u)" -ne 0 ]; then exec sudo "$0" "$@"; fi
+cache=${PADDLE13_CI_CACHE:-/var/cache/paddle13-ci}
+mirror=http://deb.debian.org/debian
+base=$cache/bookworm-minbase.tar
+
+# The README's Nth ```sh block, a single line.
+readme_command() {
+  awk -v want="$1" '/^```sh$/{n++; next} /^```$/{next} n==want {print; exit}' "$checkout/README.md"
+}
+play_command=$(readme_command 1)
+test_command=$(readme_command 2)
+[ -n "$play_command" ] && [ -n "$test_command" ] || { echo "README.md: no play or test command" >&2; exit 1; }
+
+mkdir -p "$cache"
+if [ ! -f "$base" ]; then
+  if ! command -v debootstrap >/dev/null; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
+  fi
+  echo "+ debootstrap bookworm (minbase, git, ca-certificates, sudo) into $base"
+  staging=$(mktemp -d "$cache/debootstrap.XXXXXX")
+  debootstrap --variant=minbase --include=git,ca-certificates,sudo bookworm "$staging/root" "$mirror" \
+    >"$staging.log" 2>&1 || { tail -n 30 "$staging.log"; exit 1; }
+  tar -C "$staging/root" -cf "$base.new" .
+  mv "$base.new" "$base"
+  rm -rf --one-file-system "$staging" "$staging.log"
+fi
+
+work=$(mktemp -d "$cache/run.XXXXXX")
+root=$work/root
+mounts=(proc sys dev dev/pts dev/shm)
+cleanup() {
+  local status=$? m i
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    m=$root/${mounts[i]}
+    if mountpoint -q "$m"; then umount "$m" || umount -l "$m"; fi
+  done
+  # Never remove what is still mounted: that would reach into the host.
+  if grep -q " $root/" /proc/mounts; then
+    echo "fresh-debian-check: $root still has mounts; left in place" >&2
+  else
+    rm -rf --one-file-system "$work"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+mkdir -p "$root"
+tar -C "$root" -xf "$base"
+for m in "${mounts[@]}"; do
+  [ -d "/$m" ] || continue
+  mkdir -p "$root/$m"
+  mount --bind "/$m" "$root/$m"
+done
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+cat >"$root/etc/apt/sources.list" <<SOURCES
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+SOURCES
+
+# The commit, not the working tree: a clone as a newcomer makes one.
+commit=$(git -C "$checkout" rev-parse HEAD)
+git clone -q --no-local --no-checkout "$checkout" "$root/root/paddle13"
+git -C "$root/root/paddle13" fetch -q "$checkout" HEAD
+git -C "$root/root/paddle13" checkout -q --detach FETCH_HEAD
+echo "+ fresh Debian 12 at $(git -C "$root/root/paddle13" rev-parse --short HEAD) (checkout at ${commit:0:7})"
+
+# A login's environment, without a display.
+in_chroot() {
+  chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c 'cd /root/paddle13 && bash -euo pipefail -c "$1"' bash "$1"
+}
+
+echo "+ $play_command"
+started=$SECONDS
+status=0
+in_chroot "$play_command" >"$work/play.log" 2>&1 || status=$?
+tail -n 5 "$work/play.log"
+if [ "$status" -eq 0 ] || ! grep -q "cannot open a display" "$work/play.log"; then
+  echo "fresh-debian-check: the play command should end with \"cannot open a display\" and a non-zero exit (exit $status)" >&2
+  tail -n 40 "$work/play.log" >&2
+  exit 1
+fi
+echo "play command: exit $status with no display, as it should ($((SECONDS - started)) s)"
+
+echo "+ $test_command"
+started=$SECONDS
+in_chroot "$test_command"
+echo "test command: passed ($((SECONDS - started)) s)"
