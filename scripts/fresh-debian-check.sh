@@ -66,7 +66,16 @@ for m in "${mounts[@]}"; do
   mkdir -p "$root/$m"
   mount --bind "/$m" "$root/$m"
 done
+# The host's network as it is: its name servers, and the certificate
+# authorities it added locally (a proxy's), without which no TLS connection
+# of the system would be trusted.
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+node_ca=()
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  chroot "$root" update-ca-certificates >/dev/null
+  node_ca=(NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
+fi
 cat >"$root/etc/apt/sources.list" <<SOURCES
 deb $mirror bookworm main
 deb $mirror bookworm-updates main
@@ -83,7 +92,7 @@ echo "+ fresh Debian 12 at $(git -C "$root/root/paddle13" rev-parse --short HEAD
 # A login's environment, without a display.
 in_chroot() {
   chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 TERM=dumb \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${node_ca[@]}" \
     bash -c 'cd /root/paddle13 && bash -euo pipefail -c "$1"' bash "$1"
 }
 

@@ -28,16 +28,25 @@ programs=$(cd "$root" && find . -type f -perm -u+x | sort | tr '\n' ' ')
   fail "unexpected programs: $programs"
 bin=$root/usr/games
 
+# A sanitizer's build carries its instrumentation and is never shipped: only
+# a plain build's package is judged by its size and by lintian.
+shipped=true
+grep -q -- "-fsanitize" "$build/CMakeCache.txt" && shipped=false
+
 # Small enough to fetch anywhere: the programs are stripped, the debug
 # information stays in the build tree.
 size=$(wc -c < "$deb")
-[ "$size" -le 1048576 ] || fail "the package is $size bytes, over 1 MB"
+if $shipped; then
+  [ "$size" -le 1048576 ] || fail "the package is $size bytes, over 1 MB"
+fi
 for program in "$bin"/*; do
   file "$program" | grep -q ", stripped" || fail "$program is not stripped: $(file "$program")"
 done
 
 # Debian's own checks find no error (warnings are reported, not fatal).
-if command -v lintian > /dev/null; then
+if ! $shipped; then
+  echo "a sanitizer's build: the package's size and policy are not checked"
+elif command -v lintian > /dev/null; then
   lintian --fail-on error "$deb" > "$work/lintian" 2>&1 || { cat "$work/lintian" >&2; fail "lintian found errors"; }
   grep -E '^[WE]:' "$work/lintian" || true
 else
