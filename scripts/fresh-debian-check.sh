@@ -42,7 +42,12 @@ work=$(mktemp -d "$cache/run.XXXXXX")
 root=$work/root
 mounts=(proc sys dev dev/pts dev/shm)
 cleanup() {
-  local status=$? m i
+  local status=$? m i p
+  # What the run left running in the chroot (a server, an agent) holds its mounts.
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -KILL "${p#/proc/}" 2>/dev/null
+  done
+  sleep 1
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
     m=$root/${mounts[i]}
     if mountpoint -q "$m"; then umount "$m" || umount -l "$m"; fi
@@ -61,6 +66,10 @@ trap 'exit 143' TERM HUP
 
 mkdir -p "$root"
 tar -C "$root" -xf "$base"
+# The chroot shares the host's network, and with it the abstract sockets of
+# the host's X servers: its own xvfb-run, which takes the first number without
+# a lock file in /tmp, starts from 200, above those of the host's tests.
+for n in $(seq 99 199); do echo "$$" >"$root/tmp/.X$n-lock"; done
 for m in "${mounts[@]}"; do
   [ -d "/$m" ] || continue
   mkdir -p "$root/$m"

@@ -33,14 +33,27 @@ struct ToolRun {
 
 constexpr uid_t kSameUser = static_cast<uid_t>(-1);
 
+// A copy of the tool that any user can reach wherever the build lives (under
+// root's home folder, of mode 0700, another user could not), made once.
+std::string ToolEveryoneReaches() {
+  static const ScratchDir dir;
+  static const std::string tool = [] {
+    const fs::path copy = dir / "paddle13-picture";
+    fs::copy_file(PADDLE13_PICTURE_TOOL, copy);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(copy.c_str(), 0755);
+    return copy.string();
+  }();
+  return tool;
+}
+
 // The tool as a child process, as another user when one is given (the test
-// must then run as root, and that user reach the tool); its stdout and
-// stderr together, with the cause when the child could not start the tool.
-ToolRun RunTool(const std::vector<std::string>& args, uid_t as = kSameUser,
-                const std::string& tool = PADDLE13_PICTURE_TOOL) {
+// must then run as root); its stdout and stderr together, with the cause when
+// the child could not start the tool.
+ToolRun RunTool(const std::vector<std::string>& args, uid_t as = kSameUser) {
   int out[2];
   if (::pipe(out) != 0) return {-1, "pipe failed"};
-  std::vector<std::string> argv_strings = {tool};
+  std::vector<std::string> argv_strings = {as == kSameUser ? PADDLE13_PICTURE_TOOL : ToolEveryoneReaches()};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_strings) argv.push_back(a.data());
@@ -313,13 +326,6 @@ TEST_F(ReplacePictureTest, OwnerGroupAndModeAreKeptAndSetIdBitsNeverMoveToAnothe
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
   constexpr uid_t kOther = 4242;
   constexpr uid_t kNobody = 65534;
-  // A copy of the tool that the other user can reach wherever the build lives
-  // (under root's home folder, mode 0700, it could not).
-  const ScratchDir tool_dir;
-  const fs::path tool = tool_dir / "paddle13-picture";
-  fs::copy_file(PADDLE13_PICTURE_TOOL, tool);
-  ASSERT_EQ(::chmod(tool_dir.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
   const fs::path picture = dir_ / "picture.bmp";
   WriteFile(picture, Picture8(4, 4));
   ::chmod(picture.c_str(), 0644);
@@ -344,7 +350,7 @@ TEST_F(ReplacePictureTest, OwnerGroupAndModeAreKeptAndSetIdBitsNeverMoveToAnothe
     WriteFile(game_, original_);
     ASSERT_EQ(::chown(game_.c_str(), c.owner, c.group), 0);
     ASSERT_EQ(::chmod(game_.c_str(), c.mode), 0);
-    const ToolRun run = RunTool({game_.string(), picture.string()}, c.run_as, tool);
+    const ToolRun run = RunTool({game_.string(), picture.string()}, c.run_as);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     struct stat info;
     ASSERT_EQ(::stat(game_.c_str(), &info), 0);
