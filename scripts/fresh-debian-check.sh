@@ -45,7 +45,7 @@ cleanup() {
   local status=$? m i p
   # What the run left running in the chroot (a server, an agent) holds its mounts.
   for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -KILL "${p#/proc/}" 2>/dev/null
+    if [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ]; then kill -KILL "${p#/proc/}" 2>/dev/null || true; fi
   done
   sleep 1
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
