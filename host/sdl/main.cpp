@@ -58,6 +58,14 @@ void Perform(WindowHost& h, HostAction action) {
   }
 }
 
+// A PC key from the keyboard or a gamepad. Until the game goes on, they only
+// work the window.
+void PlayKey(WindowHost& h, KeyId key, bool down) {
+  if (down && h.session.Paused()) return;
+  if (down) h.notes.EndHint();
+  h.input.Key(key, down, h.clock.MachineNow());
+}
+
 void HandleKey(WindowHost& h, const SDL_KeyboardEvent& key) {
   // The PC keyboard makes its own repeats; the desktop's are not the same rate.
   if (key.repeat) return;
@@ -65,13 +73,11 @@ void HandleKey(WindowHost& h, const SDL_KeyboardEvent& key) {
   const bool down = key.type == SDL_KEYDOWN;
   const KeyVerdict verdict = down ? h.host_keys.Down(scancode, key.keysym.mod) : h.host_keys.Up(scancode);
   Perform(h, verdict.action);
-  // Until the game goes on, the keyboard only works the window.
-  if (!verdict.to_machine || (down && h.session.Paused())) return;
+  if (!verdict.to_machine) return;
   const std::optional<KeyId> pc_key = ScancodeKeys().KeyOf(scancode);
   if (!pc_key) return;
-  if (down) h.notes.EndHint();
   h.timing.Add("key %lld %d %s", static_cast<long long>(h.clock.MicrosSinceStart()), scancode, down ? "down" : "up");
-  h.input.Key(*pc_key, down, h.clock.MachineNow());
+  PlayKey(h, *pc_key, down);
 }
 
 // Returns false once the machine has ended.
@@ -112,7 +118,11 @@ bool HandleEvent(WindowHost& h, const SDL_Event& e) {
         default: break;
       }
       break;
-    default: break;
+    default:
+      h.pads.Handle(
+          e, [&h](KeyId key, bool down) { if (h.player.replay_path.empty()) PlayKey(h, key, down); },
+          [&h](HostAction action) { Perform(h, action); });
+      break;
   }
   return true;
 }
@@ -128,11 +138,13 @@ bool SleepUntil(WindowHost& h, int64_t wake_us) {
                                 : SDL_WaitEventTimeout(&event, static_cast<int>((wait_us + 999) / 1000));
     return !got || HandleEvent(h, event);
   }
-  pollfd fds[2] = {{WakeupDescriptor(), POLLIN, 0}, {h.window.EventDescriptor(), POLLIN, 0}};
-  const nfds_t count = h.window.IsOpen() ? 2 : 1;
+  std::vector<pollfd> fds = {{WakeupDescriptor(), POLLIN, 0}};
+  if (h.window.IsOpen()) fds.push_back({h.window.EventDescriptor(), POLLIN, 0});
+  for (int fd : h.pads.Descriptors()) fds.push_back({fd, POLLIN, 0});
   timespec timeout{wait_us / 1'000'000, (wait_us % 1'000'000) * 1000};
-  ppoll(fds, count, wait_us < 0 ? nullptr : &timeout, nullptr);
+  ppoll(fds.data(), fds.size(), wait_us < 0 ? nullptr : &timeout, nullptr);
   if (fds[0].revents & POLLIN) DrainWakeup();
+  h.pads.DrainDescriptors();
   return true;
 }
 
@@ -171,11 +183,11 @@ int Run(WindowHost& h) {
     if (running) running = SleepUntil(h, std::min({h.window.NextLookUs(), input_us, h.notes.NextDueUs()}));
   }
   machine.join();
+  h.pads.CloseAll();
   h.window.Close();
   if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) ShowTextScreen(rows, h.window.Place());
   for (const std::string& error : h.session.Errors()) std::fprintf(stderr, "paddle13: %s\n", error.c_str());
   h.audio.Close();
-  h.window.Close();
   SDL_Quit();
   h.timing.Write();
   return h.session.End().result.exit_code;

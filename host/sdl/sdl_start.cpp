@@ -27,6 +27,8 @@ bool StartSdl() {
     SDL_Quit();
     return false;
   }
+  // Without gamepads the keyboard plays alone.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_StopTextInput();
   return true;
 }

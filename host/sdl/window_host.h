@@ -12,6 +12,7 @@
 #include "host/common/scan_mailbox.h"
 #include "host/common/session.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/gamepad.h"
 #include "host/sdl/host_clock.h"
 #include "host/sdl/host_keys.h"
 #include "host/sdl/options.h"
@@ -42,6 +43,7 @@ struct WindowHost {
   HostKeys host_keys;
   Input input{KeyDelivery::kPost};
   OverlayNotes notes{window};
+  Gamepads pads;
   bool muted = false;
   bool hinted = false;         // the credits' hint has been shown
   bool player_paused = false;  // the player's own pause, which the player's key ends
