@@ -2,15 +2,15 @@
 # The program's folders talk to the machine only through platform/: no SDL,
 # no operating-system header may appear in them, nor the platform's headers
 # for hosts (boot, run, observers, key posting, the clock) or its private
-# ones. SDL belongs to the window host and to the benchmarks' bare SDL
-# program alone. Every project header is named from the repository root.
+# ones. SDL belongs to the window host, its tests and the benchmarks' bare
+# SDL program alone. Every project header is named from the repository root.
 set -eu
 root=${1:-$(dirname "$0")/..}
 cd "$root"
 bad=$(grep -rnE '#include[[:space:]]*[<"](SDL|unistd|fcntl|sys/|windows|pthread|signal|dirent|dos\.h|conio)' \
   game graphics picture services 2>/dev/null || true)
 hosts=$(grep -rnE '#include[[:space:]]*"platform/(host|clock|board|([a-z_]+/)?[a-z_]+_internal)\.h"' game graphics picture services 2>/dev/null || true)
-sdl=$(grep -rlE '#include[[:space:]]*[<"]SDL' --include='*.h' --include='*.cpp' . 2>/dev/null | grep -v -e '^\./host/sdl/' -e '^\./bench/full_present\.cpp' | grep -v '^\./build' || true)
+sdl=$(grep -rlE '#include[[:space:]]*[<"]SDL' --include='*.h' --include='*.cpp' . 2>/dev/null | grep -v -e '^\./host/sdl/' -e '^\./tests/host/sdl/' -e '^\./bench/full_present\.cpp' | grep -v '^\./build' || true)
 bare=$(grep -rnE '#include[[:space:]]*"[^/"]+"' --include='*.h' --include='*.cpp' \
   game graphics picture services platform host formats tools tests bench fuzz 2>/dev/null || true)
 if [ -n "$bad$hosts$sdl$bare" ]; then
