@@ -55,15 +55,18 @@ void PageOutput::ShowFrame() {
 }
 
 void PageOutput::DrawScreen() {
-  if (MachineTime t = 0; mailbox_.TakeIfNew(screen_, t)) presenter_.Show(screen_);
+  if (MachineTime t = 0; mailbox_.TakeIfNew(screen_, t)) {
+    presenter_.Show(screen_);
+    // Shown even when it changed nothing on the canvas.
+    if (first_frame_ready_ && !first_frame_told_) {
+      first_frame_told_ = true;
+      PageMarkFirstPicture();
+    }
+  }
   if (!presenter_.HasUpdate()) return;
   if (presenter_.TakeUpdate(runs_)) runs_.assign(1, RowRun{0, kCaptureHeight, 0, kCaptureWidth});
   const auto* rgba = reinterpret_cast<const uint8_t*>(presenter_.Frame());
   for (const RowRun& run : runs_) PagePutRows(rgba, kCaptureWidth, run.y0, run.y1, run.x0, run.x1);
-  if (first_frame_ready_ && !first_frame_told_) {
-    first_frame_told_ = true;
-    PageMarkFirstPicture();
-  }
 }
 
 // The speaker's samples up to the machine's present, less the reach of a
