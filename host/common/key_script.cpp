@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -322,27 +323,4 @@ std::string KeyScriptLines(MachineTime when, std::span<const uint8_t> bytes) {
     }
   }
   return lines;
-}
-
-KeyScriptWriter::~KeyScriptWriter() { Finish(); }
-
-bool KeyScriptWriter::Open(const std::string& path, std::string_view comment) {
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) return false;
-  failed_ = std::fprintf(file_, "# %.*s\n", static_cast<int>(comment.size()), comment.data()) < 0;
-  return !failed_;
-}
-
-void KeyScriptWriter::Add(MachineTime when, std::span<const uint8_t> bytes) {
-  if (!file_) return;
-  const std::string lines = KeyScriptLines(when, bytes);
-  failed_ |= std::fwrite(lines.data(), 1, lines.size(), file_) != lines.size();
-  failed_ |= std::fflush(file_) != 0;
-}
-
-bool KeyScriptWriter::Finish() {
-  if (!file_) return !failed_;
-  failed_ |= std::fclose(file_) != 0;
-  file_ = nullptr;
-  return !failed_;
 }

@@ -4,7 +4,6 @@
 // with their machine times.
 #include <cstdint>
 #include <cstddef>
-#include <cstdio>
 #include <iterator>
 #include <span>
 #include <string>
@@ -110,23 +109,3 @@ bool ParseMilliseconds(std::string_view text, MachineTime& time);
 // turns back into the same bytes at the same time: "down" and "up" with the
 // key's name where the bytes are a key's, "byte" lines for the rest.
 std::string KeyScriptLines(MachineTime when, std::span<const uint8_t> bytes);
-
-// Writes a key script as bytes are sent, so that a run cut short still leaves
-// what it played.
-class KeyScriptWriter {
- public:
-  KeyScriptWriter() = default;
-  ~KeyScriptWriter();
-  KeyScriptWriter(const KeyScriptWriter&) = delete;
-  KeyScriptWriter& operator=(const KeyScriptWriter&) = delete;
-
-  // Creates the file with a comment line; false when it cannot be written.
-  bool Open(const std::string& path, std::string_view comment);
-  void Add(MachineTime when, std::span<const uint8_t> bytes);
-  // Closes the file; false when any writing failed.
-  bool Finish();
-
- private:
-  FILE* file_ = nullptr;
-  bool failed_ = false;
-};

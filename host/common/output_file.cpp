@@ -34,6 +34,34 @@ std::string TemporaryNameBeside(const std::string& path, const char* tool) {
   return path + "." + tool + ".XXXXXX";
 }
 
+Replacement CreateReplacement(const std::string& path, std::string& error) {
+  Replacement made;
+  made.target = path;
+  struct stat info;
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (exists) {
+    // The rename replaces the file a link points to, never the link.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) made.target = resolved;
+  }
+  std::string temporary = TemporaryNameBeside(made.target, "paddle13-headless");
+  const int fd = CreateUnique(temporary);
+  if (fd < 0) {
+    error = path + ": cannot create it: " + std::strerror(errno);
+    return made;
+  }
+  // A file replaced keeps its mode.
+  if (exists && ::fchmod(fd, info.st_mode & 0777) != 0) {
+    error = path + ": cannot create it: " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return made;
+  }
+  made.fd = fd;
+  made.temporary = temporary;
+  return made;
+}
+
 OutputFile::~OutputFile() { Abandon(); }
 
 bool OutputFile::Open(const std::string& path, std::string& error) {
@@ -57,23 +85,14 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
     std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
     return true;
   }
-  if (exists) {
-    // The rename replaces the file a link points to, never the link.
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) target_ = resolved;
-  }
-  std::string temporary = TemporaryNameBeside(target_, "paddle13-headless");
-  const int fd = CreateUnique(temporary);
-  if (fd < 0) {
-    error = path + ": cannot create it: " + std::strerror(errno);
-    return false;
-  }
-  temporary_ = temporary;
-  // A file replaced keeps its mode.
-  file_ = !exists || ::fchmod(fd, info.st_mode & 0777) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  Replacement replacement = CreateReplacement(path, error);
+  if (replacement.fd < 0) return false;
+  target_ = replacement.target;
+  temporary_ = replacement.temporary;
+  file_ = ::fdopen(replacement.fd, "wb");
   if (!file_) {
     error = path + ": cannot create it: " + std::strerror(errno);
-    ::close(fd);
+    ::close(replacement.fd);
     Abandon();
     return false;
   }

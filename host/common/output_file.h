@@ -42,3 +42,15 @@ class OutputFile {
 
 // The name of a temporary file beside path, before mkstemp fills in the X's.
 std::string TemporaryNameBeside(const std::string& path, const char* tool);
+
+// A file that will replace a regular one, or take a name still free: made
+// under a temporary name beside the file that the name points to, with the
+// mode of the file it replaces (fopen's for a new one).
+struct Replacement {
+  int fd = -1;            // -1: it could not be made
+  std::string temporary;  // where it is written
+  std::string target;     // what it is renamed onto: the name with its links followed
+};
+// Makes it for path, which is no directory or device; fd -1 with
+// "PATH: cannot create it: cause" in error.
+Replacement CreateReplacement(const std::string& path, std::string& error);

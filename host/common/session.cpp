@@ -1,8 +1,5 @@
 #include "host/common/session.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "host/common/keys.h"
 #include "platform/firmware/firmware.h"
 
@@ -35,11 +32,7 @@ bool Session::Open(std::string& error) {
     if (!trace_.Open(config_.trace_path, error)) return false;
     fan_out_.Add(&trace_);
   }
-  if (Recording() && !record_.Open(config_.record_path, config_.record_comment)) {
-    error = config_.record_path + ": cannot create the key script: " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return !Recording() || record_.Open(config_.record_path, config_.record_comment, error);
 }
 
 void Session::Listen(MachineObserver* observer) { fan_out_.Add(observer); }
@@ -64,6 +57,10 @@ void Session::Boot() {
   }
   for (const ScriptedByte& b : config_.replay) MachineScheduleKeyByte(b.when, b.byte);
   if (config_.until != kNoDeadline) MachineScheduleHostCall(config_.until, [] { MachineRequestEnd(0); });
+  if (std::string error; !record_.Begin(error)) {
+    recording_failed_ = true;
+    Fail(error);
+  }
   std::lock_guard lock(end_lock_);
   booted_.store(true, std::memory_order_release);
   if (end_requested_) MachineRequestEnd(end_code_);
@@ -77,12 +74,22 @@ const EndRecord& Session::Run(void (*entry)()) {
 }
 
 void Session::Finish() {
-  if (std::string error; !trace_.Finish(end_, error)) errors_.push_back(error);
-  if (!record_.Finish()) errors_.push_back(config_.record_path + ": cannot write the key script");
-  for (SessionOutput* output : outputs_) output->Finish(end_, errors_);
-  if (!config_.exit_report_path.empty() && !WriteEndRecord(config_.exit_report_path, end_)) {
-    errors_.push_back("cannot write " + config_.exit_report_path);
+  if (std::string error; !trace_.Finish(end_, error)) Fail(error);
+  if (std::string error; !record_.Finish(error)) {
+    recording_failed_ = true;
+    Fail(error);
   }
+  std::vector<std::string> finished;
+  for (SessionOutput* output : outputs_) output->Finish(end_, finished);
+  for (std::string& error : finished) Fail(std::move(error));
+  if (!config_.exit_report_path.empty() && !WriteEndRecord(config_.exit_report_path, end_)) {
+    Fail("cannot write " + config_.exit_report_path);
+  }
+}
+
+void Session::Fail(std::string error) {
+  errors_.push_back(std::move(error));
+  if (on_failure_) on_failure_(errors_.back());
 }
 
 void Session::RequestEnd(int exit_code) {
@@ -124,5 +131,8 @@ void Session::SetPaused(PauseReason reason, bool on) {
 }
 
 void Session::Record(MachineTime when, std::span<const uint8_t> bytes) {
-  if (Recording()) record_.Add(when, bytes);
+  if (std::string error; Recording() && !record_.Add(when, bytes, error)) {
+    recording_failed_ = true;
+    Fail(error);
+  }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/key_recording.h"
 #include "host/common/key_script.h"
 #include "host/common/machine_end.h"
 #include "host/common/trace.h"
@@ -64,9 +65,13 @@ class Session {
   // Called with the new state whenever the run pauses or goes on, before the
   // clock stops and after it restarts. Before Boot.
   void OnPauseChange(std::function<void(bool)> listener) { on_pause_ = std::move(listener); }
+  // Told each output that fails as it fails, on the machine's thread: a
+  // recording at once, the others as the run ends. Before Boot.
+  void OnOutputFailure(std::function<void(const std::string&)> listener) { on_failure_ = std::move(listener); }
 
   // On the machine's thread: powers the machine on with the config's keys,
-  // held keys and end time. The host may schedule more before Run.
+  // held keys and end time, and puts the recording under its name. The host
+  // may schedule more before Run.
   void Boot();
   // On the machine's thread, after Boot: runs entry until it ends, then
   // finishes every output. Returns how the run ended.
@@ -86,6 +91,8 @@ class Session {
   void Record(MachineTime when, std::span<const uint8_t> bytes);
   // Whether the run records its keys.
   bool Recording() const { return !config_.record_path.empty(); }
+  // Whether a write to the recording failed, which cut it short.
+  bool RecordingFailed() const { return recording_failed_; }
 
   // After Run: the end record, and each output that could not be written.
   const EndRecord& End() const { return end_; }
@@ -109,13 +116,16 @@ class Session {
   };
 
   void Finish();
+  void Fail(std::string error);
 
   const SessionConfig config_;
   FanOut fan_out_;
   TraceWriter trace_;
-  KeyScriptWriter record_;
+  KeyRecording record_;
+  bool recording_failed_ = false;
   std::vector<SessionOutput*> outputs_;
   std::function<void(bool)> on_pause_;
+  std::function<void(const std::string&)> on_failure_;
   uint8_t pause_reasons_ = 0;
 
   std::mutex end_lock_;

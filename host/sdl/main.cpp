@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
@@ -30,7 +31,8 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr int kUsageError = 2;     // also a recording not written in full, as the manual says
+constexpr int kOutputFailed = 4;   // the trace not written in full, as paddle13-headless says it
 constexpr int kVolumeStep = 10;
 
 void Perform(WindowHost& h, HostAction action) {
@@ -84,6 +86,9 @@ void HandleKey(WindowHost& h, const SDL_KeyboardEvent& key) {
 bool HandleEvent(WindowHost& h, const SDL_Event& e) {
   if (IsWakeup(e)) {
     if (WakeupCode(e) == WakeCode::kEnded) return false;
+    if (WakeupCode(e) == WakeCode::kRecordingStopped) {
+      h.window.SetMessage(OverlayPlace::kTop, "Recording stopped: it cannot be written");
+    }
     if (WakeupCode(e) == WakeCode::kVideoMode) {
       if (WakeupValue(e) != kGraphicsMode) {
         h.window.Close();
@@ -186,10 +191,11 @@ int Run(WindowHost& h) {
   h.pads.CloseAll();
   h.window.Close();
   if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) ShowTextScreen(rows, h.window.Place());
-  for (const std::string& error : h.session.Errors()) std::fprintf(stderr, "paddle13: %s\n", error.c_str());
   h.audio.Close();
   SDL_Quit();
   h.timing.Write();
+  if (h.session.RecordingFailed()) return kUsageError;
+  if (!h.session.Errors().empty()) return kOutputFailed;
   return h.session.End().result.exit_code;
 }
 
@@ -198,8 +204,16 @@ int Run(WindowHost& h) {
 int main(int argc, char** argv) {
   SdlOptions player;
   if (const std::optional<int> end = ParseSdlOptions(argc, argv, player, std::cout, std::cerr)) return *end;
+  // A file that cannot take more (a pipe whose reader went, a size limit) is
+  // said and gives the exit code, instead of killing the game without a word.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   WatchEndingSignals([] { PostWakeup(WakeCode::kWake); });
   std::string error;
+  if (!CheckSdlOptions(player, error)) {
+    std::fprintf(stderr, "paddle13: %s\n", error.c_str());
+    return kUsageError;
+  }
   std::optional<SessionConfig> config = WindowHost::ConfigFor(player, error);
   if (!config) {
     std::fprintf(stderr, "%s\n", error.c_str());

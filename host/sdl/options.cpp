@@ -3,6 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
+#include <vector>
+
+#include "host/common/option_files.h"
+#include "host/common/own_executable.h"
 
 #ifndef PADDLE13_VERSION
 #define PADDLE13_VERSION "unknown"
@@ -85,6 +89,18 @@ std::optional<int> ParseSdlOptions(int argc, const char* const* argv, SdlOptions
   }
   options = parsed;
   return std::nullopt;
+}
+
+bool CheckSdlOptions(const SdlOptions& options, std::string& error) {
+  if (!options.self_path.empty() && !CheckRegularFile("--self", options.self_path, error)) return false;
+  if (!options.cwd.empty() && !CheckDirectory("--cwd", options.cwd, error)) return false;
+  std::vector<OptionFile> files;
+  if (options.self_path.empty()) files.push_back({"the game's own executable", OwnExecutablePath(), false});
+  else files.push_back({"--self", options.self_path, false});
+  if (!options.replay_path.empty()) files.push_back({"--replay", options.replay_path, false});
+  if (!options.record_path.empty()) files.push_back({"--record", options.record_path, true});
+  if (!options.trace_path.empty()) files.push_back({"--trace", options.trace_path, true});
+  return CheckOptionFiles(files, error);
 }
 
 std::string SdlHelp() {

@@ -29,5 +29,10 @@ inline constexpr int kMaxVolume = 100;
 // (2), and what to say has been written to out or err.
 std::optional<int> ParseSdlOptions(int argc, const char* const* argv, SdlOptions& options, std::ostream& out,
                                    std::ostream& err);
+// False with one line in error when an option names a file the game cannot
+// use: a --self that is not a regular file, a --cwd that is not a directory,
+// an output that cannot be created, or a file named twice that the game
+// would write (the game's own executable included). Nothing is written.
+bool CheckSdlOptions(const SdlOptions& options, std::string& error);
 // What --help prints.
 std::string SdlHelp();

@@ -1,5 +1,7 @@
 #include "host/sdl/window_host.h"
 
+#include <cstdio>
+
 #include "host/common/key_script.h"
 #include "host/common/own_executable.h"
 
@@ -38,6 +40,11 @@ WindowHost::WindowHost(const SdlOptions& options, SessionConfig config)
   session.Listen(&mode_wakeup);
   session.Listen(&console);
   session.Listen(&audio);
+  // Said at once, so that a player whose recording stopped knows it in play.
+  session.OnOutputFailure([this](const std::string& error) {
+    std::fprintf(stderr, "paddle13: %s\n", error.c_str());
+    if (session.RecordingFailed()) PostWakeup(WakeCode::kRecordingStopped);
+  });
   session.OnPauseChange([this](bool paused) {
     // The keys come up as the game stops.
     if (paused) input.ReleaseAll(clock.MachineNow());
