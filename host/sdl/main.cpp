@@ -87,7 +87,7 @@ bool HandleEvent(WindowHost& h, const SDL_Event& e) {
   if (IsWakeup(e)) {
     if (WakeupCode(e) == WakeCode::kEnded) return false;
     if (WakeupCode(e) == WakeCode::kRecordingStopped) {
-      h.window.SetMessage(OverlayPlace::kTop, "Recording stopped: it cannot be written");
+      h.window.SetMessage(OverlayPlace::kTop, "Recording stopped: cannot write it");
     }
     if (WakeupCode(e) == WakeCode::kVideoMode) {
       if (WakeupValue(e) != kGraphicsMode) {

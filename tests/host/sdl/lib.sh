@@ -55,12 +55,13 @@ wait_for() {
   return 1
 }
 
-# start NAME [OPTIONS...]: paddle13 with the options, its window found and focused.
+# start NAME [OPTIONS...]: paddle13 with the options, its window found and
+# focused; its standard output to $stdout_to when set.
 start() {
   local name=$1
   shift
   SDL_DISKAUDIOFILE="$work/$name.raw" PADDLE13_EXIT_REPORT="$work/$name.exit" \
-    "$paddle13" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    "$paddle13" "$@" >"${stdout_to:-$work/$name.out}" 2>"$work/$name.err" &
   pid=$!
   if ! wait_for 100 xdotool search --name '^Paddle13$'; then
     echo "FAIL $name: no window"
@@ -88,8 +89,10 @@ into_play() {
   fi
 }
 
+# finish NAME EXIT_CODE ENDED_BY [GAME_CODE]: how paddle13 ended, and the
+# machine's state then; the game's own code is the exit code unless given.
 finish() {
-  local name=$1 want_code=$2 want_ended=$3
+  local name=$1 want_code=$2 want_ended=$3 game_code=${4:-$2}
   local code=0
   wait "$pid" || code=$?
   if [ "$code" -ne "$want_code" ]; then
@@ -97,7 +100,7 @@ finish() {
     cat "$work/$name.err"
     exit 1
   fi
-  local expected="exit_code=$want_code ended_by=$want_ended video_mode=03 pit_divisor=65536 vector08=firmware vector09=firmware"
+  local expected="exit_code=$game_code ended_by=$want_ended video_mode=03 pit_divisor=65536 vector08=firmware vector09=firmware"
   local record
   record=$(cat "$work/$name.exit" 2>/dev/null || true)
   if [ "$record" != "$expected" ]; then

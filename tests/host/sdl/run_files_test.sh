@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# What paddle13 does with the files it is given. Without a display: one file
+# named by two options (by name, link or inode), a --cwd or --self that is
+# not what it must be, an output it cannot create or write, a bad option and
+# no display at all each refuse the start, and none harms a file. Under X: a
+# killed game leaves what was played; a recording on a disk that fills ends
+# at its last whole line, says so at once (stderr and a note over the
+# picture) and exits 2; a trace to a pipe its reader closed exits 4.
+#   run_files_test.sh PADDLE13 PADDLE13_HEADLESS WORK_DIR
+# Exit 77 (skipped) when the X tools are missing.
+set -euo pipefail
+
+paddle13=$1
+headless=$2
+work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+. "$here/lib.sh"
+need_tools "the SDL files test" "xvfb xauth xdotool imagemagick python3" xvfb-run xdotool import convert python3
+
+fail() {
+  echo "FAIL $*"
+  exit 1
+}
+
+# Every file under the folder with its digest, and paddle13's own.
+digests() { (cd "$work/files" && find . -type f -o -type l | sort | xargs sha256sum; sha256sum "$paddle13"); }
+
+if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
+  rm -rf "$work"
+  mkdir -p "$work/files/folder"
+  cd "$work/files"
+  printf '# an earlier game\n100 tap Space\n900 tap Esc\n' >g.keys
+  printf '{"ev":"exit"}\n' >t.jsonl
+  printf '100 tap Spacebar\n' >bad.keys
+  cp "$paddle13" c
+  ln -s g.keys link.keys
+  ln g.keys hard.keys
+  before=$(digests)
+  # expected exit code | what stderr's first line holds | the arguments ("@" is this folder)
+  while IFS='|' read -r want says args; do
+    [ -z "$want" ] && continue
+    args=${args//PADDLE13/$paddle13}
+    read -r -a argv <<<"${args//@/$work/files}"
+    says=${says//@/$work/files}
+    code=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$paddle13" "${argv[@]}" >"$work/out" 2>"$work/err" || code=$?
+    first=$(head -1 "$work/err")
+    [ "$code" -eq "$want" ] && [[ "$first" == *"$says"* ]] && [ ! -s "$work/out" ] ||
+      fail "paddle13 $args: exit code $code, expected $want; stderr: $(head -c 400 "$work/err")"
+    [ "$(digests)" = "$before" ] || fail "paddle13 $args: the files changed: $(diff <(echo "$before") <(digests) || true)"
+    echo "ok $args: exit code $code, '$first'"
+  done <<'CASES'
+2|--record and --trace name the same file|--record @/g.keys --trace @/g.keys
+2|--record and --trace name the same file|--record @/new.keys --trace @/folder/../new.keys
+2|--self and --record name the same file|--self @/c --record @/c
+2|--self and --trace name the same file|--self @/c --trace @/./c
+2|--replay and --trace name the same file|--replay @/g.keys --trace @/g.keys
+2|--replay and --trace name the same file|--replay @/g.keys --trace @/link.keys
+2|--replay and --trace name the same file|--replay @/hard.keys --trace @/g.keys
+2|the game's own executable and --record name the same file|--trace @/t.jsonl --record PADDLE13
+2|--cwd: '@/missing': No such file or directory|--record @/g.keys --cwd @/missing
+2|--cwd: '@/g.keys' is not a directory|--record @/g.keys --cwd @/g.keys
+2|--self: '@/missing': No such file or directory|--record @/g.keys --self @/missing
+2|--self: '@/folder' is not a regular file|--record @/g.keys --self @/folder
+2|--trace: '/nonexistent/t': cannot create it in '/nonexistent'|--record @/g.keys --trace /nonexistent/t
+2|--record: '@/folder' is a directory|--record @/folder --trace @/t.jsonl
+2|--record: '@/missing/g.keys': cannot create it in '@/missing'|--record @/missing/g.keys --trace @/t.jsonl
+2|/dev/full: cannot write it: No space left on device|--trace @/t.jsonl --record /dev/full
+2|@/bad.keys:1: unknown key 'Spacebar'|--trace @/t.jsonl --replay @/bad.keys
+2|paddle13: --scale|--record @/g.keys --trace @/t.jsonl --scale 0
+1|cannot open a display|--record @/g.keys --trace @/t.jsonl
+CASES
+  exec_under_xvfb "$@"
+fi
+
+use_xvfb
+export SDL_DISKAUDIOFILE=/dev/null
+cd "$work"
+
+# 1. A game killed outright leaves under the recording's name what was
+# played, each key written as it was played.
+printf '# an earlier game\n' >killed.keys
+start killed --nosound --record "$work/killed.keys"
+into_play killed
+xdotool key Right Right Left
+wait_for 20 grep -q ' up GreyLeft$' "$work/killed.keys" || fail "killed: the keys played are not in the file: $(cat "$work/killed.keys")"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+[ -z "$(find "$work" -name 'killed.keys?*')" ] || fail "killed: a temporary is left: $(find "$work" -name 'killed.keys?*')"
+code=0
+"$headless" --keys "$work/killed.keys" --until 1000 >/dev/null 2>"$work/killed.headless" || code=$?
+[ "$code" -eq 0 ] || fail "killed: paddle13-headless refuses the recording: $(cat "$work/killed.headless")"
+echo "ok killed: $(grep -vc '^#' "$work/killed.keys") lines played are under the recording's name"
+
+# 2. A recording on a disk that fills in play (a file size limit of 1 KiB
+# stands for it): it ends at its last whole line, stderr and a note over the
+# picture say so at once, the game goes on, and the exit code is 2.
+printf '#!/bin/sh\nulimit -f 1\nexec "%s" "$@"\n' "$paddle13" >"$work/limited.sh"
+paddle13=$work/limited.sh
+chmod +x "$work/limited.sh"
+start full --nosound --record "$work/full.keys"
+into_play full
+xdotool key --delay 40 --repeat 60 Left
+wait_for 50 grep -q 'full.keys: cannot write it: File too large; the recording stops at' "$work/full.err" ||
+  fail "full: nothing said while the game goes on: $(cat "$work/full.err")"
+kill -0 "$pid" || fail "full: the game ended"
+# The note's first line: picture rows 9 to 17.
+note_shown() { shot full-note && checks overlay "$work/full-note.rgb" $screen_w $screen_h 9 17 yes; }
+wait_for 20 note_shown ||
+  fail "full: no note over the picture: $(checks overlay "$work/full-note.rgb" $screen_w $screen_h 9 17 yes 2>&1)"
+xdotool key Escape
+finish full 2 program 0
+[ "$(tail -c 1 "$work/full.keys" | od -An -c | tr -d ' ')" = '\n' ] || fail "full: the file ends inside a line: $(tail -c 40 "$work/full.keys")"
+[ "$(grep -c 'cannot write it' "$work/full.err")" -eq 1 ] || fail "full: stderr says it more than once: $(cat "$work/full.err")"
+code=0
+"$headless" --keys "$work/full.keys" --until 1000 >/dev/null 2>"$work/full.headless" || code=$?
+[ "$code" -eq 0 ] || fail "full: paddle13-headless refuses what was recorded: $(cat "$work/full.headless")"
+echo "ok full: $(wc -c <"$work/full.keys") bytes in whole lines, '$(cat "$work/full.err")', exit code 2"
+paddle13=$1
+
+# 3. The trace to a pipe whose reader took its 100 bytes and went: the game
+# plays on, and its end says so in one line with exit code 4. The pipe holds
+# 4 KiB, so that what the game writes surely outlasts the reader.
+rm -f "$work/pipe"
+mkfifo "$work/pipe"
+python3 - "$work/pipe" "$work/pipe.head" <<'PY' &
+import fcntl, sys
+F_SETPIPE_SZ = 1031
+with open(sys.argv[1], "rb", buffering=0) as pipe:
+    fcntl.fcntl(pipe, F_SETPIPE_SZ, 4096)
+    data = b""
+    while len(data) < 100:
+        got = pipe.read(100 - len(data))
+        if not got:
+            break
+        data += got
+open(sys.argv[2], "wb").write(data)
+PY
+reader=$!
+stdout_to=$work/pipe start pipe --nosound --trace /dev/stdout
+into_play pipe
+xdotool key Escape
+finish pipe 4 program 0
+wait "$reader"
+[ "$(cat "$work/pipe.err")" = "paddle13: /dev/stdout: cannot write it: Broken pipe" ] || fail "pipe: stderr says $(cat "$work/pipe.err")"
+[ "$(wc -c <"$work/pipe.head")" -eq 100 ] || fail "pipe: the reader got $(wc -c <"$work/pipe.head") bytes"
+echo "ok pipe: '$(cat "$work/pipe.err")', exit code 4"
+
+echo "all SDL files checks passed"
