@@ -11,7 +11,7 @@ play="build-essential cmake pkg-config
 test="git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-apps sox python3
-  desktop-file-utils groff-base file lintian
+  desktop-file-utils groff-base file lintian xdg-user-dirs
   emscripten chromium"
 web="build-essential cmake libpng-dev emscripten python3"
 mode=${1:-test}
