@@ -2,8 +2,9 @@
 # What the window says and keeps beyond the game's own picture: the keys'
 # hint over the credits (and none with --no-hints), the pause sign in the
 # window and fullscreen, F12's screenshot in the pictures folder without the
-# sign, --volume 0 silent, and "Keep cool !" shown after Ctrl+Alt+Del until a
-# key or by itself a few seconds later.
+# sign, the volume shown as Alt+Down turns it, --volume 0 silent, and "Keep
+# cool !" shown after Ctrl+Alt+Del until a key or by itself a few seconds
+# later.
 #   run_overlay_test.sh PADDLE13 WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
 set -euo pipefail
@@ -88,6 +89,12 @@ difference=$(checks screenshot "$work/sign-at-f12.rgb" "$screen_w" "$screen_h" "
 xdotool key alt+Pause
 sleep 0.5
 overlay sign-gone "$sign_rows" no
+# The volume shows at the top once F12's note is gone.
+sleep 2
+overlay note-gone "$note_rows" no
+xdotool key alt+Down
+sleep 0.3
+overlay volume "$note_rows" yes
 xdotool key Escape
 finish pause 0 program
 echo "ok pause sign in the window and fullscreen; F12 saved $(basename "$png") ($png_w x $png_h, off the screen's picture by $difference), without the sign"

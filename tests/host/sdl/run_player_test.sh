@@ -180,6 +180,11 @@ read -r -a small < <(picture_of nosound)
 xdotool windowfocus "$(checks root)"
 wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13 - paused (Alt+Pause)' ]" ||
   fail "--pause-on-focus-loss: without the keyboard the title is '$(title)'"
+# The pause sign says so over the picture too.
+sleep 0.3
+shot unfocused
+checks overlay "$work/unfocused.rgb" $screen_w $screen_h 91 109 yes >/dev/null ||
+  fail "--pause-on-focus-loss: no pause sign over the picture (see $work/unfocused.png)"
 xdotool windowfocus "$window"
 wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13' ]" ||
   fail "--pause-on-focus-loss: with the keyboard back the title is '$(title)'"
