@@ -52,7 +52,8 @@ void Perform(WindowHost& h, HostAction action) {
     case HostAction::VolumeDown:
       h.volume = std::clamp(h.volume + (action == HostAction::VolumeUp ? kVolumeStep : -kVolumeStep), 0, kMaxVolume);
       h.audio.SetVolume(h.volume);
-      h.notes.Note("Volume " + std::to_string(h.volume) + " %", h.clock.MicrosSinceStart());
+      h.notes.Note("Volume " + std::to_string(h.volume) + " %" + (h.muted ? ", muted (Alt+M)" : ""),
+                   h.clock.MicrosSinceStart());
       break;
     case HostAction::Screenshot: h.notes.Note(SaveScreenshot(h.window), h.clock.MicrosSinceStart()); break;
     case HostAction::End: h.session.RequestEnd(0); break;
