@@ -35,11 +35,14 @@ use_xvfb
 sign_rows="91 109"
 hint_rows="173 191"
 note_rows="9 17"
-overlay() {
-  local name=$1 rows=$2 want=$3
-  shot "$name"
+overlay_shown() {
+  shot "$1"
   # shellcheck disable=SC2086
-  checks overlay "$work/$name.rgb" "$screen_w" "$screen_h" $rows "$want" || fail "$name: see $work/$name.png"
+  checks overlay "$work/$1.rgb" "$screen_w" "$screen_h" $2 "$3"
+}
+# What the window shows next may take a frame or two under load.
+overlay() {
+  wait_for 15 overlay_shown "$@" || fail "$1: $(overlay_shown "$@" 2>&1 | tail -1) (see $work/$1.png)"
 }
 
 # 1. The hint over the credits, gone with the first key; none with --no-hints.
@@ -117,15 +120,18 @@ for how in key wait; do
   start "cool-$how"
   into_play "cool-$how"
   xdotool key ctrl+alt+Delete
-  wait_for 50 bash -c "[ -n \"\$(xdotool search --name '^Paddle13$')\" ] && ! xdotool getwindowname $window" ||
-    fail "cool-$how: no window for the text screen"
-  sleep 0.5
-  text_window=$(xdotool search --name '^Paddle13$' | head -1)
-  eval "$(xdotool getwindowgeometry --shell "$text_window")"
-  shot "cool-$how-text"
-  checks text "$work/cool-$how-text.rgb" "$screen_w" "$screen_h" "$X" "$Y" "$WIDTH" "$HEIGHT" "Keep cool !" ||
-    fail "cool-$how: see $work/cool-$how-text.png"
+  wait_for 50 grep -qx 'Keep cool !' "$work/cool-$how.out" || fail "cool-$how: Ctrl+Alt+Del did not reach the game"
+  # The text screen's window may come with the game window's id again.
+  text_shown() {
+    local text_window
+    text_window=$(xdotool search --name '^Paddle13$' | head -1)
+    eval "$(xdotool getwindowgeometry --shell "$text_window")"
+    shot "cool-$how-text"
+    checks text "$work/cool-$how-text.rgb" "$screen_w" "$screen_h" "$X" "$Y" "$WIDTH" "$HEIGHT" "Keep cool !"
+  }
+  wait_for 25 text_shown || fail "cool-$how: $(text_shown 2>&1 | tail -1) (see $work/cool-$how-text.png)"
   if [ "$how" = key ]; then
+    xdotool windowfocus "$(xdotool search --name '^Paddle13$' | head -1)" || true
     xdotool key space
     wait_for 20 bash -c "! kill -0 $pid" || fail "cool-key: a key did not end the text screen"
   else
