@@ -60,3 +60,9 @@ void PageClock::SleepUntil(MachineTime t) {
 }
 
 void PageClock::Wake() { PageWakeSleeper(); }
+
+MachineTime PageClock::KeyPostTime(const KeyPost& post) {
+  const MachineTime when = Now();
+  if (recorder_) recorder_(when, post.bytes);
+  return when;
+}

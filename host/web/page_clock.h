@@ -3,6 +3,10 @@
 // clock (performance.now), and a sleep gives the page back (Asyncify) until
 // it is due or one of the page's event handlers has posted something. The
 // handlers run on the machine's thread while it sleeps.
+#include <cstdint>
+#include <functional>
+#include <span>
+
 #include "platform/clock.h"
 
 class PageClock final : public MachineClock {
@@ -14,8 +18,15 @@ class PageClock final : public MachineClock {
   // Ends a sleep: after a post, or when the host scheduled something the
   // sleep's deadline did not know of.
   void Wake() override;
+  // Told the key bytes of each post as they leave, at their machine time;
+  // none: nothing is told.
+  void SetKeyRecorder(std::function<void(MachineTime, std::span<const uint8_t>)> recorder) {
+    recorder_ = std::move(recorder);
+  }
+  MachineTime KeyPostTime(const KeyPost& post) override;
 
  private:
+  std::function<void(MachineTime, std::span<const uint8_t>)> recorder_;
   double start_ms_ = 0;
   MachineTime last_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "host/web/page_clock.h"
 #include "host/web/page_controls.h"
 #include "host/web/page_output.h"
+#include "host/web/replay_clock.h"
 #include "picture/picture_check.h"
 #include "platform/chips/vga.h"
 #include "platform/host.h"
@@ -29,11 +31,14 @@ namespace {
 constexpr const char* kProgramFolder = "/dos";
 // The rows of the text screen that the page shows at the end.
 constexpr int kTextScreenRows = 25;
+// Where the page's games record the keys played, for the page to share.
+constexpr const char* kRecordingPath = "/played.keys";
 
 // Tells the page what it must know of the machine before it lays itself out.
-EM_JS(void, PageLearnFacts, (int width, int height, double pixel_aspect, int text_rows, int sample_rate), {
+EM_JS(void, PageLearnFacts, (int width, int height, double pixel_aspect, int text_rows, int sample_rate,
+                             double largest_picture, const char* recording), {
   Module.facts = {width: width, height: height, pixelAspect: pixel_aspect, textRows: text_rows, sampleRate: sample_rate,
-                  controls: new Map()};
+                  largestPicture: largest_picture, recording: UTF8ToString(recording), controls: new Map()};
 });
 
 // The page calls a control (page_controls.h) by its number.
@@ -57,10 +62,14 @@ struct PageSession {
   PageClock clock;
   PageOutput output;
   PageControls controls{clock};
+  ReplayClock replay_clock{false};
+  ReplayClock paced_replay_clock{true};
   Session* session = nullptr;  // the run under way, if any
+  bool replaying = false;      // the run under way plays a key script, which no control disturbs
   bool folder_made = false;
   std::string exit_json;
   std::string text_screen;
+  std::string problem;  // why the last replay could not start
 };
 
 PageSession g_page;
@@ -77,21 +86,33 @@ void MakeFolder() {
   PageFetchFile(kPictureFileName, PicturePath().c_str());
 }
 
-// Runs the program once: on the page's clock, or with key bytes on the
-// virtual clock as fast as it goes, keeping its trace at trace_path.
-int Run(bool virtual_clock, KeyScript key_bytes, std::string trace_path) {
+// Runs the program once: played on the page's clock, recording its keys, or
+// replaying key bytes on a replay clock, keeping its trace at trace_path.
+int Run(ReplayClock* replay_clock, KeyScript key_bytes, std::string trace_path) {
   MakeFolder();
   SessionConfig config;
-  config.clock = virtual_clock ? nullptr : &g_page.clock;
+  config.clock = replay_clock ? static_cast<MachineClock*>(replay_clock) : &g_page.clock;
   config.self_path = std::string(kProgramFolder) + "/PADDLE13.EXE";
   config.current_directory = kProgramFolder;
   config.replay = std::move(key_bytes);
   config.trace_path = std::move(trace_path);
-  if (virtual_clock) config.until = kDefaultUntil;
+  if (replay_clock) {
+    config.until = kDefaultUntil;
+  } else {
+    config.record_path = kRecordingPath;
+    config.record_comment = "A game played on the page; times are machine milliseconds.";
+  }
   Session session(std::move(config));
   if (std::string error; !session.Open(error)) {
+    g_page.problem = error;
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
+  }
+  g_page.replaying = replay_clock != nullptr;
+  if (!g_page.replaying) {
+    g_page.clock.SetKeyRecorder([&session](MachineTime when, std::span<const uint8_t> bytes) {
+      session.Record(when, bytes);
+    });
   }
   g_page.output.Reset();
   g_page.controls.Reset();
@@ -100,6 +121,8 @@ int Run(bool virtual_clock, KeyScript key_bytes, std::string trace_path) {
   g_page.session = &session;
   const EndRecord& end = session.Run(ProgramMain);
   g_page.session = nullptr;
+  g_page.replaying = false;
+  g_page.clock.SetKeyRecorder(nullptr);
   for (const std::string& error : session.Errors()) std::fprintf(stderr, "%s\n", error.c_str());
   g_page.text_screen = g_page.output.TextScreen();
   g_page.exit_json = TraceExitLine(end);
@@ -111,28 +134,35 @@ int Run(bool virtual_clock, KeyScript key_bytes, std::string trace_path) {
 extern "C" {
 
 // Plays the program once on the page's clock; returns its exit code.
-EMSCRIPTEN_KEEPALIVE int web_play() { return Run(false, {}, ""); }
+EMSCRIPTEN_KEEPALIVE int web_play() { return Run(nullptr, {}, ""); }
 
-// Replays the key script at keys_path on the virtual clock as fast as it
-// goes, writing the run's trace to trace_path; returns the exit code, or 2
-// when the script cannot be read.
-EMSCRIPTEN_KEEPALIVE int web_replay(const char* keys_path, const char* trace_path) {
+// Replays the key script at keys_path, paced at the speed it was played or as
+// fast as it goes, writing the run's trace to trace_path (none when empty);
+// returns the exit code, or 2 when the script cannot be read (web_problem
+// says why).
+EMSCRIPTEN_KEEPALIVE int web_replay(const char* keys_path, const char* trace_path, int paced) {
+  g_page.problem.clear();
   KeyScript key_bytes;
   if (std::string error; !LoadKeyScript(keys_path, key_bytes, error)) {
+    g_page.problem = error;
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  return Run(true, std::move(key_bytes), trace_path);
+  return Run(paced ? &g_page.paced_replay_clock : &g_page.replay_clock, std::move(key_bytes), trace_path);
 }
+
+// Why the last replay could not start: the script and its line, or the file.
+EMSCRIPTEN_KEEPALIVE const char* web_problem() { return g_page.problem.c_str(); }
 
 // A control of the page went down or up, by its number; false when it holds
 // no key of the PC's.
 EMSCRIPTEN_KEEPALIVE int web_control(int control, int down) {
-  return g_page.controls.Change(control, down != 0, Running(), Running() && GameState.DemoMode);
+  const bool playing = Running() && !g_page.replaying;
+  return g_page.controls.Change(control, down != 0, playing, playing && GameState.DemoMode);
 }
 
 // The page lost the keyboard or went out of sight: every held key comes up.
-EMSCRIPTEN_KEEPALIVE void web_release_controls() { g_page.controls.ReleaseAll(Running()); }
+EMSCRIPTEN_KEEPALIVE void web_release_controls() { g_page.controls.ReleaseAll(Running() && !g_page.replaying); }
 
 // The page's animation frame: the screen's changes and the sound made since the last.
 EMSCRIPTEN_KEEPALIVE void web_animation_frame() { g_page.output.ShowFrame(); }
@@ -177,7 +207,8 @@ int main() {
   // The page's file system starts with a umask of 0777, which leaves a file
   // written under a temporary name and renamed into place unreadable.
   ::umask(022);
-  PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, kTextScreenRows, kSpeakerSampleRate);
+  PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, kTextScreenRows, kSpeakerSampleRate,
+                 static_cast<double>(kLargestDrawablePicture), kRecordingPath);
   for (uint32_t i = 0; i < PageControls::Count(); ++i) PageLearnControl(PageControls::Name(i), static_cast<int>(i));
   return 0;
 }

@@ -25,4 +25,7 @@ cd "$source_dir"
 cmake --preset web >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
 cmake --build --preset web -j"$(nproc)" >"$work.build.log" 2>&1 || { cat "$work.build.log"; exit 1; }
 
-NODE_PATH="$modules" node tests/web/web_test.cjs build/web/site "$headless" demo/demo.keys "$work/cases"
+status=0
+NODE_PATH="$modules" node tests/web/web_test.cjs build/web/site "$headless" demo/demo.keys "$work/cases" || status=1
+NODE_PATH="$modules" node tests/web/reach_test.cjs build/web/site "$headless" "$work/reach" || status=1
+exit $status

@@ -1,19 +1,32 @@
 // A picture of the player's own, chosen with the button or dropped on the
-// page: the module checks it as the picture tool does; a good one is the
+// page: refused unread when it is larger than any picture the game draws,
+// else checked by the module as the picture tool does; a good one is the
 // next run's picture (taken), a refused one is named with the reason.
 function attachPictures(button, chooser, note, taken) {
+  const largest = Module.facts.largestPicture;
   async function take(file) {
     if (!file) return;
+    if (file.size > largest) {
+      note.textContent = `${file.name}: ${file.size.toLocaleString("en")} bytes; no picture the game draws is over ` +
+          `${largest.toLocaleString("en")} bytes`;
+      return;
+    }
     const bytes = new Uint8Array(await file.arrayBuffer());
     const at = Module._malloc(Math.max(1, bytes.length));
-    Module.HEAPU8.set(bytes, at);
-    const problem = Module.UTF8ToString(Module._web_use_picture(at, bytes.length));
-    Module._free(at);
+    if (!at) throw new Error("no memory for it");
+    let problem;
+    try {
+      Module.HEAPU8.set(bytes, at);
+      problem = Module.UTF8ToString(Module._web_use_picture(at, bytes.length));
+    } finally {
+      Module._free(at);
+    }
     note.textContent = problem ? file.name + ": " + problem : "";
     if (!problem) taken();
   }
+  const tryTake = (file) => take(file).catch((e) => { note.textContent = `${file.name}: ${e.message || e}`; });
   button.addEventListener("click", () => chooser.click());
-  chooser.addEventListener("change", (e) => { take(e.target.files[0]); e.target.value = ""; });
+  chooser.addEventListener("change", (e) => { tryTake(e.target.files[0]); e.target.value = ""; });
   addEventListener("dragover", (e) => e.preventDefault());
-  addEventListener("drop", (e) => { e.preventDefault(); take(e.dataTransfer.files[0]); });
+  addEventListener("drop", (e) => { e.preventDefault(); tryTake(e.dataTransfer.files[0]); });
 }

@@ -14,6 +14,7 @@ function start() {
   const sound = Module.sound = makeSound(facts.sampleRate);
   attachInput($("screen"), sound, fullscreen);
   $("full").addEventListener("click", fullscreen);
+  const share = makeShare(note, $("again"));
 
   // A new picture ends the run, or the text screen's wait, and plays on it.
   let restart = false, playAgain = null;
@@ -32,16 +33,19 @@ function start() {
   (async () => {
     for (;;) {
       screen.showText(null);
-      await Module.ccall("web_play", "number", [], [], {async: true});
+      await share.run();
       Module._web_release_controls();
       if (restart) { restart = false; continue; }
       screen.showText(Module.UTF8ToString(Module._web_text_screen()));
+      share.ended();
       $("again").focus();
       await new Promise((resolve) => { playAgain = resolve; $("again").onclick = resolve; });
       playAgain = null;
       restart = false;
+      share.next();
     }
   })().catch((e) => { note.textContent = String(e); });
 }
 
 window.Module = {postRun: [start]};
+keepForOffline($("note"));

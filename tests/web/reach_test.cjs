@@ -1,0 +1,272 @@
+// The page's reach and what it takes from outside, in headless Chromium:
+// offline play and installing, a game shared as a link and replayed, the
+// slices of a long replay, and every refusal of outside input.
+//   node reach_test.cjs SITE_DIR PADDLE13_HEADLESS WORK_DIR
+"use strict";
+const puppeteer = require("puppeteer-core");
+const {execFileSync, spawnSync} = require("child_process");
+const fs = require("fs");
+const http = require("http");
+const os = require("os");
+const path = require("path");
+const zlib = require("zlib");
+
+const [site, headless, work] = process.argv.slice(2);
+const demo = path.join(__dirname, "..", "..", "demo");
+const fixtures = path.join(work, "fixtures");
+fs.mkdirSync(fixtures, {recursive: true});
+const hooks = fs.readFileSync(path.join(__dirname, "page_hooks.js"), "utf8");
+
+// A key script that goes wrong on its third line, as the headless player names it.
+const badScript = "# credits, then a word no script knows\n100 tap Space\n200 frobnicate Left\n";
+fs.writeFileSync(path.join(fixtures, "bad.keys"), badScript);
+
+const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".webmanifest": "application/manifest+json", ".png": "image/png"};
+const requests = [];
+function serve() {
+  const server = http.createServer((req, res) => {
+    const name = new URL(req.url, "http://localhost").pathname;
+    requests.push(name);
+    const file = name === "/replay.html" ? path.join(__dirname, "replay.html") :
+        name.startsWith("/demo/") ? path.join(demo, path.basename(name)) :
+        name.startsWith("/fixtures/") ? path.join(fixtures, path.basename(name)) :
+        path.join(site, name === "/" ? "index.html" : name);
+    fs.readFile(file, (error, data) => {
+      res.writeHead(error ? 404 : 200, {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream"});
+      res.end(error ? undefined : data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const game = (page) => page.evaluate(() => paddle13.game());
+const note = (page) => page.$eval("#note", (e) => e.textContent);
+function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+async function firstPicture(page) {
+  await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 15000});
+}
+
+// Plays: Space (or a tap on a phone) starts, the paddle moves.
+async function plays(page, phone) {
+  if (phone) {
+    const box = await (await page.$("#screen")).boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  } else {
+    await page.keyboard.press("Space");
+  }
+  await page.waitForFunction(() => paddle13.game().mode === "play", {timeout: 5000});
+  const before = (await game(page)).PaddleX;
+  await page.keyboard.down("ArrowRight");
+  await sleep(400);
+  await page.keyboard.up("ArrowRight");
+  const after = (await game(page)).PaddleX;
+  assert(after > before, `Right held: PaddleX from ${before} to ${after}`);
+}
+
+const phone = {viewport: {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3},
+  userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36"};
+
+const cases = {
+  async "after one visit the page plays with the network off, installable, under its own CSP"(page, base, device) {
+    await page.goto(base + "/");
+    await firstPicture(page);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+    const client = await page.createCDPSession();
+    const {installabilityErrors} = await client.send("Page.getInstallabilityErrors");
+    assert(installabilityErrors.length === 0, "not installable: " + JSON.stringify(installabilityErrors));
+    const policy = await page.$eval("meta[http-equiv='Content-Security-Policy']", (m) => m.content);
+    for (const part of ["script-src 'self' 'wasm-unsafe-eval'", "connect-src 'self'", "default-src 'self'"]) {
+      assert(policy.includes(part), `CSP lacks ${part}: ${policy}`);
+    }
+
+    await page.setOfflineMode(true);
+    await page.reload();
+    await firstPicture(page);
+    await plays(page, device === "phone");
+    assert(await page.evaluate(() => window.violations.length === 0), "CSP violations: " +
+        JSON.stringify(await page.evaluate(() => window.violations)));
+    // Installing needs a profile of its own, not a fresh context: the next device starts unvisited.
+    await page.setOfflineMode(false);
+    await page.evaluate(async () => {
+      for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+      for (const name of await caches.keys()) await caches.delete(name);
+    });
+  },
+
+  async "a shared game's link replays it: the trace is the headless player's on the link's script"(page, base) {
+    await page.goto(base + "/");
+    await firstPicture(page);
+    await plays(page, false);
+    await page.keyboard.press("Escape", {delay: 60});
+    await page.waitForSelector("#share", {visible: true, timeout: 5000});
+    await page.click("#share");
+    await page.waitForSelector("#link", {timeout: 5000});
+    const link = await page.$eval("#link", (e) => e.value);
+    assert(link.startsWith(base + "/#keys="), "link: " + link);
+
+    const script = path.join(work, "shared.keys"), expected = path.join(work, "shared_headless.jsonl");
+    fs.writeFileSync(script, zlib.inflateRawSync(Buffer.from(link.split("#keys=")[1], "base64url")));
+    assert(/tap Space|down Space/.test(fs.readFileSync(script, "utf8")), "the link's script has no Space");
+    execFileSync(headless, ["--keys", script, "--trace", expected]);
+    const headlessTrace = fs.readFileSync(expected, "utf8");
+    const score = JSON.parse(headlessTrace.trim().split("\n").filter((l) => l.includes("\"frame\"")).pop() || "{}");
+
+    const viewer = await page.browserContext().newPage();
+    await viewer.evaluateOnNewDocument(hooks);
+    await viewer.evaluateOnNewDocument(() => { paddle13.replayTrace = "/link-trace.jsonl"; });
+    await viewer.goto(link);
+    await viewer.waitForFunction(() => document.getElementById("replay").textContent === "Replay", {timeout: 15000});
+    assert(await viewer.evaluate(() => paddle13.game().running), "the link did not start a replay");
+    await viewer.waitForSelector("#again", {visible: true, timeout: 60000});
+    const trace = await viewer.evaluate(() => Module.FS.readFile("/link-trace.jsonl", {encoding: "utf8"}));
+    fs.writeFileSync(path.join(work, "shared_web.jsonl"), trace);
+    assert(trace === headlessTrace, "traces differ: compare shared_web.jsonl with shared_headless.jsonl in " + work);
+    const sign = await viewer.$eval("#replay", (e) => e.textContent);
+    const finalScore = (await viewer.evaluate(() => paddle13.game())).Score;
+    assert(sign === `Replay - final score ${finalScore}`, `sign: ${sign} (${JSON.stringify(score).slice(0, 80)})`);
+    assert(await viewer.$eval("#again", (e) => e.textContent) === "Play yourself", "no Play yourself");
+    await viewer.click("#again");
+    await viewer.waitForFunction(() => paddle13.game().running && paddle13.game().mode === "attract", {timeout: 5000});
+    assert(await viewer.evaluate(() => location.hash === "" && document.getElementById("replay").hidden),
+        "Play yourself kept the replay's link or sign");
+    await plays(viewer, false);
+  },
+
+  async "a ten-minute script replays in slices that leave the tab answering, the same trace"(page, base) {
+    const expected = path.join(work, "ten_headless.jsonl");
+    execFileSync(headless, ["--keys", path.join(demo, "ten_minutes.keys"), "--trace", expected]);
+    // A timer chain that runs as long as the replay: each gap is a task the page could not answer within.
+    await page.evaluateOnNewDocument(() => {
+      window.gaps = {count: 0, longest: 0};
+      let last = performance.now();
+      const next = () => {
+        const now = performance.now();
+        gaps.longest = Math.max(gaps.longest, now - last);
+        ++gaps.count;
+        last = now;
+        if (!window.replay || window.replay.trace === null) setTimeout(next, 0);
+      };
+      setTimeout(next, 0);
+    });
+    await page.goto(`${base}/replay.html?keys=demo/ten_minutes.keys`);
+    await page.waitForFunction(() => replay.trace !== null || replay.error, {timeout: 120000});
+    const {trace, gaps} = await page.evaluate(() => ({trace: replay.trace || replay.error, gaps: window.gaps}));
+    fs.writeFileSync(path.join(work, "ten_web.jsonl"), trace);
+    assert(trace === fs.readFileSync(expected, "utf8"), "traces differ: ten_web.jsonl, ten_headless.jsonl in " + work);
+    assert(gaps.count > 100, `the page's timers ran ${gaps.count} times during the replay`);
+    console.log(`# ten-minute replay: ${gaps.count} timer turns, longest gap ${gaps.longest.toFixed(1)} ms`);
+  },
+
+  async "outside input is refused with its reason in the note, and the page plays on"(page, base, device, server) {
+    const expectedError = spawnSync(path.resolve(headless), ["--keys", "bad.keys", "--trace", "/dev/null"], {cwd: fixtures})
+        .stderr.toString().trim();
+    assert(/^bad\.keys:3: /.test(expectedError), "headless: " + expectedError);
+    const other = `http://localhost:${server.address().port}`;
+    const table = [
+      {url: `/?keys=${encodeURIComponent(other + "/demo/demo.keys")}`, says: "?keys= takes only a key script of this site"},
+      {url: "/?keys=fixtures/bad.keys", says: expectedError},
+      {url: "/?keys=fixtures/none.keys", says: "fixtures/none.keys: 404"},
+      {url: "/#keys=notdeflate", says: ""},
+    ];
+    for (const {url, says} of table) {
+      requests.length = 0;
+      await page.goto(base + url);
+      await firstPicture(page);
+      await page.waitForFunction(() => document.getElementById("note").textContent !== "", {timeout: 10000});
+      const text = await note(page);
+      assert(text.includes(says), `${url}: note ${JSON.stringify(text)}, not ${JSON.stringify(says)}`);
+      assert(!(await page.evaluate(() => document.getElementById("replay").hidden === false)), `${url}: Replay shown`);
+      assert(!requests.includes("/demo/demo.keys"), `${url}: fetched ${requests.join(", ")}`);
+      await page.waitForFunction(() => paddle13.game().running, {timeout: 5000});
+    }
+    await plays(page, device === "phone");
+
+    // A picture one byte larger than any the game draws, refused before it is read.
+    const large = path.join(fixtures, "large.bmp");
+    fs.writeFileSync(large, Buffer.alloc(66614, 0x42));
+    await page.evaluate(() => {
+      window.allocations = 0;
+      const malloc = Module._malloc;
+      Module._malloc = (n) => { ++allocations; return malloc(n); };
+    });
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#picture")]);
+    await chooser.accept([large]);
+    await page.waitForFunction(() => document.getElementById("note").textContent.includes("large.bmp"), {timeout: 5000});
+    const refusal = await note(page);
+    assert(refusal.includes("66,614 bytes") && refusal.includes("66,613 bytes"), "note: " + refusal);
+    assert(await page.evaluate(() => allocations === 0), "the large picture was given memory");
+    assert((await page.evaluate(() => paddle13.exit)) === null, "the game did not go on");
+  },
+
+  async "opened from a file, the page says how to serve it"(page) {
+    await page.goto("file://" + path.resolve(site, "index.html"));
+    await page.waitForFunction(() => document.getElementById("note").textContent !== "", {timeout: 5000});
+    const text = await note(page);
+    assert(text.includes("python3 -m http.server"), "note: " + text);
+  },
+};
+
+// Where it matters, each case on a desktop and on a phone.
+const devices = {
+  "after one visit": ["desktop", "phone"],
+  "outside input": ["desktop", "phone"],
+};
+
+(async () => {
+  const server = await serve();
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "paddle13-chromium-"));
+  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", `--user-data-dir=${userDataDir}`,
+    "--autoplay-policy=user-gesture-required", "--allow-file-access-from-files"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true, ignoreDefaultArgs: ["--headless=new"], args, userDataDir});
+  let failed = 0;
+  try {
+    for (const [name, run] of Object.entries(cases)) {
+      const key = Object.keys(devices).find((k) => name.startsWith(k));
+      for (const device of key ? devices[key] : ["desktop"]) {
+        const installs = name.includes("installable");
+        const context = installs ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+        const page = await context.newPage();
+        if (device === "phone") {
+          await page.setUserAgent(phone.userAgent);
+          await page.setViewport(phone.viewport);
+        } else {
+          await page.setViewport({width: 800, height: 600});
+        }
+        await page.evaluateOnNewDocument(hooks);
+        await page.evaluateOnNewDocument(() => {
+          window.violations = [];
+          document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective + " " + e.blockedURI));
+        });
+        const errors = [];
+        page.on("pageerror", (e) => errors.push(e.message));
+        const label = `${name} (${device})`;
+        try {
+          await run(page, base, device, server);
+          assert(name.includes("from a file") || errors.length === 0, "page errors: " + errors.join("; "));
+          console.log(`ok - ${label}`);
+        } catch (e) {
+          ++failed;
+          console.log(`not ok - ${label}: ${e.message}`);
+        }
+        await (installs ? page.close() : context.close());
+      }
+    }
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(userDataDir, {recursive: true, force: true});
+  }
+  process.exit(failed ? 1 : 0);
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
