@@ -133,8 +133,9 @@ int Run(ReplayClock* replay_clock, KeyScript key_bytes, std::string trace_path) 
 
 extern "C" {
 
-// Plays the program once on the page's clock; returns its exit code.
-EMSCRIPTEN_KEEPALIVE int web_play() { return Run(nullptr, {}, ""); }
+// Plays the program once on the page's clock, writing the run's trace to
+// trace_path (none when empty); returns its exit code.
+EMSCRIPTEN_KEEPALIVE int web_play(const char* trace_path) { return Run(nullptr, {}, trace_path); }
 
 // Replays the key script at keys_path, paced at the speed it was played or as
 // fast as it goes, writing the run's trace to trace_path (none when empty);

@@ -114,11 +114,10 @@ const cases = {
     assert(/tap Space|down Space/.test(fs.readFileSync(script, "utf8")), "the link's script has no Space");
     execFileSync(headless, ["--keys", script, "--trace", expected]);
     const headlessTrace = fs.readFileSync(expected, "utf8");
-    const score = JSON.parse(headlessTrace.trim().split("\n").filter((l) => l.includes("\"frame\"")).pop() || "{}");
 
     const viewer = await page.browserContext().newPage();
     await viewer.evaluateOnNewDocument(hooks);
-    await viewer.evaluateOnNewDocument(() => { paddle13.replayTrace = "/link-trace.jsonl"; });
+    await viewer.evaluateOnNewDocument(() => { paddle13.trace = "/link-trace.jsonl"; });
     await viewer.goto(link);
     await viewer.waitForFunction(() => document.getElementById("replay").textContent === "Replay", {timeout: 15000});
     assert(await viewer.evaluate(() => paddle13.game().running), "the link did not start a replay");
@@ -128,7 +127,7 @@ const cases = {
     assert(trace === headlessTrace, "traces differ: compare shared_web.jsonl with shared_headless.jsonl in " + work);
     const sign = await viewer.$eval("#replay", (e) => e.textContent);
     const finalScore = (await viewer.evaluate(() => paddle13.game())).Score;
-    assert(sign === `Replay - final score ${finalScore}`, `sign: ${sign} (${JSON.stringify(score).slice(0, 80)})`);
+    assert(sign === `Replay - final score ${finalScore}`, `sign: ${sign}`);
     assert(await viewer.$eval("#again", (e) => e.textContent) === "Play yourself", "no Play yourself");
     await viewer.click("#again");
     await viewer.waitForFunction(() => paddle13.game().running && paddle13.game().mode === "attract", {timeout: 5000});

@@ -68,11 +68,12 @@ function makeShare(note, again) {
         first = false;
         script = await openedWith().catch((e) => { note.textContent = e.message || String(e); return null; });
       }
+      // What the tests' hooks ask to be traced.
+      const trace = (window.paddle13 && window.paddle13.trace) || "";
       if (script) {
         Module.FS.writeFile(script.name, script.bytes);
         sign.textContent = "Replay";
         sign.hidden = false;
-        const trace = (window.paddle13 && window.paddle13.replayTrace) || "";
         await Module.ccall("web_replay", "number", ["string", "string", "number"], [script.name, trace, 1], {async: true});
         const problem = Module.UTF8ToString(Module._web_problem());
         if (!problem) {
@@ -82,7 +83,7 @@ function makeShare(note, again) {
         note.textContent = problem;
         sign.hidden = true;
       }
-      await Module.ccall("web_play", "number", [], [], {async: true});
+      await Module.ccall("web_play", "number", ["string"], [trace], {async: true});
     },
     // The run ended: a replay's score and Play yourself, or a game to share.
     ended() {
