@@ -42,7 +42,7 @@ void Describe(CLI::App& app, SdlOptions& o) {
       "Start pauses, Back ends.");
   app.set_version_flag("--version", "paddle13 " PADDLE13_VERSION, "Print the version and exit");
   app.add_flag("--fullscreen,!--window", o.fullscreen, "Start fullscreen, or in a window (the default)");
-  app.add_option("--scale", o.scale, "The window's inside is N x 320 by N x 240 pixels\n(default: the largest of 1 to 3 that fits the screen)")
+  app.add_option("--scale", o.scale, "The window's inside is N x 320 by N x 240 pixels\n(default: the largest of 1 to 3 that fits)")
       ->type_name("N")
       ->check(CLI::Range(kMinScale, kMaxScale).description(""));
   app.add_flag("--nosound{false}", o.sound, "Play without sound: no audio device is opened");

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/sdl/console_screen.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/picture_scaler.h"
-#include "platform/firmware/firmware.h"
 #include "platform/firmware/font8x8.h"
 
 namespace {
@@ -44,28 +44,28 @@ void Draw(SDL_Window* window, const std::vector<std::string>& rows) {
   SDL_UpdateWindowSurface(window);
 }
 
+// The keys that ended the game may still be down as the screen comes, and the
+// window system tells of them as pressed when the window takes the keyboard:
+// only a key pressed once the screen has stood a moment counts, and Shift,
+// Ctrl or Alt alone are no key, as in the game.
+constexpr Uint32 kKeysIgnoredMs = 500;
+
+bool EndsTheScreen(const SDL_KeyboardEvent& key, Uint32 since_open_ms) {
+  if (key.repeat || since_open_ms < kKeysIgnoredMs) return false;
+  switch (key.keysym.scancode) {
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI: return false;
+    default: return true;
+  }
+}
+
 }  // namespace
-
-void ConsoleScreen::OnVideoMode(MachineTime, uint8_t mode) {
-  std::lock_guard guard(lock_);
-  text_mode_ = mode == kTextMode;
-  rows_.clear();
-}
-
-void ConsoleScreen::OnConsoleLine(MachineTime, std::string_view text) {
-  std::lock_guard guard(lock_);
-  // A long line goes on in the next row; the screen scrolls up at its foot.
-  do {
-    rows_.emplace_back(text.substr(0, kColumns));
-    text.remove_prefix(std::min<size_t>(text.size(), kColumns));
-  } while (!text.empty());
-  if (rows_.size() > kRows) rows_.erase(rows_.begin(), rows_.end() - kRows);
-}
-
-std::vector<std::string> ConsoleScreen::Rows() const {
-  std::lock_guard guard(lock_);
-  return text_mode_ ? rows_ : std::vector<std::string>{};
-}
 
 bool ShowTextScreen(const std::vector<std::string>& rows, const WindowPlace& place) {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (place.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -75,7 +75,8 @@ bool ShowTextScreen(const std::vector<std::string>& rows, const WindowPlace& pla
     return false;
   }
   Draw(window, rows);
-  const Uint32 until = SDL_GetTicks() + kTextScreenSeconds * 1000;
+  const Uint32 opened = SDL_GetTicks();
+  const Uint32 until = opened + kTextScreenSeconds * 1000;
   bool shown = true;
   while (shown && !EndingSignalExitCode()) {
     const Uint32 now = SDL_GetTicks();
@@ -83,7 +84,7 @@ bool ShowTextScreen(const std::vector<std::string>& rows, const WindowPlace& pla
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, static_cast<int>(until - now))) continue;
     switch (e.type) {
-      case SDL_KEYDOWN: shown = e.key.repeat != 0; break;
+      case SDL_KEYDOWN: shown = !EndsTheScreen(e.key, SDL_GetTicks() - opened); break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_QUIT: shown = false; break;
       case SDL_WINDOWEVENT:

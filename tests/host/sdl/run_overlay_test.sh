@@ -119,12 +119,16 @@ echo "ok --volume 0: $tones tones, $(stat -c %s "$work/quiet.raw") bytes of audi
 for how in key wait; do
   start "cool-$how"
   into_play "cool-$how"
-  xdotool key ctrl+alt+Delete
+  # Held a while, as a hand does: the keys still down as the text screen
+  # comes do not take it away.
+  xdotool keydown ctrl+alt+Delete
+  sleep 0.3
+  xdotool keyup ctrl+alt+Delete
   wait_for 50 grep -qx 'Keep cool !' "$work/cool-$how.out" || fail "cool-$how: Ctrl+Alt+Del did not reach the game"
   # The text screen's window may come with the game window's id again.
   text_shown() {
-    local text_window
-    text_window=$(xdotool search --name '^Paddle13$' | head -1)
+    local text_window X= Y= WIDTH= HEIGHT=
+    text_window=$(xdotool search --name '^Paddle13$' | head -1) && [ -n "$text_window" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$text_window")"
     shot "cool-$how-text"
     checks text "$work/cool-$how-text.rgb" "$screen_w" "$screen_h" "$X" "$Y" "$WIDTH" "$HEIGHT" "Keep cool !"
@@ -132,6 +136,7 @@ for how in key wait; do
   wait_for 25 text_shown || fail "cool-$how: $(text_shown 2>&1 | tail -1) (see $work/cool-$how-text.png)"
   if [ "$how" = key ]; then
     xdotool windowfocus "$(xdotool search --name '^Paddle13$' | head -1)" || true
+    sleep 0.5
     xdotool key space
     wait_for 20 bash -c "! kill -0 $pid" || fail "cool-key: a key did not end the text screen"
   else
