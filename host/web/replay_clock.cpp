@@ -8,9 +8,9 @@ namespace {
 
 // Shorter than a frame at 60 Hz, so a replay costs the page no frame.
 constexpr double kSliceMs = 8;
-// An unpaced replay reads the page's clock once in this many waits: reading
-// it costs more than most waits.
-constexpr uint32_t kWaitsPerClockRead = 64;
+// An unpaced replay reads the page's clock once in this many waits, which
+// keeps a slice near its length at a fraction of the reads.
+constexpr uint32_t kWaitsPerClockRead = 4;
 // The longest a single instruction's bus time may be, which is never cut.
 constexpr MachineTime kBusStride = 2 * kPicosecondsPerMicrosecond;
 

@@ -141,7 +141,7 @@ const cases = {
     execFileSync(headless, ["--keys", path.join(demo, "ten_minutes.keys"), "--trace", expected]);
     // A timer chain that runs as long as the replay: each gap is a task the page could not answer within.
     await page.evaluateOnNewDocument(() => {
-      window.gaps = {count: 0, longest: 0};
+      window.gaps = {count: 0, longest: 0, began: performance.now()};
       let last = performance.now();
       const next = () => {
         const now = performance.now();
@@ -149,6 +149,7 @@ const cases = {
         ++gaps.count;
         last = now;
         if (!window.replay || window.replay.trace === null) setTimeout(next, 0);
+        else gaps.ended = now;
       };
       setTimeout(next, 0);
     });
@@ -158,7 +159,8 @@ const cases = {
     fs.writeFileSync(path.join(work, "ten_web.jsonl"), trace);
     assert(trace === fs.readFileSync(expected, "utf8"), "traces differ: ten_web.jsonl, ten_headless.jsonl in " + work);
     assert(gaps.count > 100, `the page's timers ran ${gaps.count} times during the replay`);
-    console.log(`# ten-minute replay: ${gaps.count} timer turns, longest gap ${gaps.longest.toFixed(1)} ms`);
+    console.log(`# ten-minute replay: ${((gaps.ended - gaps.began) / 1000).toFixed(1)} s, ${gaps.count} timer turns, ` +
+        `longest gap ${gaps.longest.toFixed(1)} ms`);
   },
 
   async "outside input is refused with its reason in the note, and the page plays on"(page, base, device, server) {
