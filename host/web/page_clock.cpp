@@ -43,9 +43,11 @@ EM_JS(void, PageWakeSleeper, (), { if (Module.paddle13Wake) Module.paddle13Wake(
 void PageClock::Start() {
   start_ms_ = PageNowMs();
   last_ = 0;
+  paused_ = false;
 }
 
 MachineTime PageClock::Now() {
+  if (paused_) return last_;
   const auto t = static_cast<MachineTime>((PageNowMs() - start_ms_) * static_cast<double>(kPicosecondsPerMillisecond));
   // The page's clock is coarsened; machine time never goes back.
   last_ = std::max(last_, t);
@@ -54,7 +56,7 @@ MachineTime PageClock::Now() {
 
 void PageClock::SleepUntil(MachineTime t) {
   if (inbox().HasPosted()) return;
-  const double deadline_ms = t == kNoDeadline ? __builtin_inf()
+  const double deadline_ms = t == kNoDeadline || paused_ ? __builtin_inf()
                                               : start_ms_ + static_cast<double>(t) / kPicosecondsPerMillisecond;
   PageSleepUntil(deadline_ms);
 }
@@ -65,4 +67,19 @@ MachineTime PageClock::KeyPostTime(const KeyPost& post) {
   const MachineTime when = Now();
   if (recorder_) recorder_(when, post.bytes);
   return when;
+}
+
+void PageClock::Pause() {
+  if (paused_) return;
+  Now();
+  paused_ = true;
+  paused_at_ms_ = PageNowMs();
+}
+
+void PageClock::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  start_ms_ += PageNowMs() - paused_at_ms_;
+  // The sleep under way knew no deadline.
+  Wake();
 }

@@ -14,8 +14,11 @@ struct Control {
 };
 
 // KeyboardEvent.code names the physical key; the numeric keypad's keys are the
-// PC's original cursor keys, the separate ones its grey keys. "Tap" is a touch
-// on the picture.
+// PC's original cursor keys, the separate ones its grey keys. A gamepad's
+// button is "Gamepad" and its number in the Gamepad API's standard layout (0
+// A, 8 Back or Select, 14 and 15 the d-pad's left and right), its left stick
+// tilted one way a button of its own; Start is the page's pause, no PC key.
+// "Tap" is a touch on the picture.
 constexpr Control kControls[] = {
     {"Escape", "Esc"}, {"Minus", "Minus"}, {"Equal", "Equals"}, {"Backspace", "Backspace"},
     {"Tab", "Tab"}, {"Enter", "Enter"}, {"ControlLeft", "LCtrl"}, {"ShiftLeft", "LShift"},
@@ -36,6 +39,8 @@ constexpr Control kControls[] = {
     {"Digit5", "5"}, {"Digit6", "6"}, {"Digit7", "7"}, {"Digit8", "8"}, {"Digit9", "9"},
     {"F1", "F1"}, {"F2", "F2"}, {"F3", "F3"}, {"F4", "F4"}, {"F5", "F5"}, {"F6", "F6"},
     {"F7", "F7"}, {"F8", "F8"}, {"F9", "F9"}, {"F10", "F10"}, {"F11", "F11"}, {"F12", "F12"},
+    {"Gamepad14", "GreyLeft"}, {"Gamepad15", "GreyRight"}, {"GamepadStickLeft", "GreyLeft"},
+    {"GamepadStickRight", "GreyRight"}, {"Gamepad0", "Space"}, {"Gamepad8", "Esc"},
     {"TouchLeft", "GreyLeft"}, {"TouchRight", "GreyRight"}, {"EscButton", "Esc"}, {"Tap", "Space"},
 };
 constexpr int kTap = std::size(kControls) - 1;

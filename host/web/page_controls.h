@@ -1,8 +1,8 @@
 #pragma once
 // The page's controls onto the PC's keys, in one table: a keyboard key by its
-// KeyboardEvent.code, and the touch zones and buttons the page draws. From
-// there the input path that every host shares holds taps, repeats held keys
-// and posts the key bytes.
+// KeyboardEvent.code, a gamepad's buttons, and the touch zones and buttons
+// the page draws. From there the input path that every host shares holds
+// taps, repeats held keys and posts the key bytes.
 #include <cstdint>
 #include <optional>
 

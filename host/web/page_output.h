@@ -29,6 +29,8 @@ class PageOutput final : public MachineObserver {
   // At the page's animation frame: draws what changed on the screen since the
   // last one and queues the samples made since.
   void ShowFrame();
+  // A message over the picture, in the host's overlay; empty takes it away.
+  void SetMessage(OverlayPlace place, std::string_view text) { presenter_.SetMessage(place, text); }
   // The console lines written since the last mode set.
   const std::string& TextScreen() const { return console_; }
 

@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/startup.h"
 #include "host/common/key_script.h"
+#include "host/common/presenter.h"
 #include "host/common/screen_capture.h"
 #include "host/common/speaker_audio.h"
 #include "host/common/session.h"
@@ -33,6 +34,8 @@ constexpr const char* kProgramFolder = "/dos";
 constexpr int kTextScreenRows = 25;
 // Where the page's games record the keys played, for the page to share.
 constexpr const char* kRecordingPath = "/played.keys";
+// Over the picture while the run stands still.
+constexpr const char* kPausedSign = "Paused\nPress a key or tap to go on";
 
 // Tells the page what it must know of the machine before it lays itself out.
 EM_JS(void, PageLearnFacts, (int width, int height, double pixel_aspect, int text_rows, int sample_rate,
@@ -44,10 +47,15 @@ EM_JS(void, PageLearnFacts, (int width, int height, double pixel_aspect, int tex
 // The page calls a control (page_controls.h) by its number.
 EM_JS(void, PageLearnControl, (const char* name, int number), { Module.facts.controls.set(UTF8ToString(name), number); });
 
-// Fetches url beside the page into the file path; false when it is not there.
+// The page hears whether the run stands still.
+EM_JS(void, PageTellPaused, (int paused), { if (Module.onPause) Module.onPause(paused !== 0); });
+
+// Fetches url beside the page into the file path, through the page's loader
+// when it counts what arrives; false when it is not there.
 EM_ASYNC_JS(int, PageFetchFile, (const char* url, const char* path), {
   try {
-    const response = await fetch(UTF8ToString(url));
+    const name = UTF8ToString(url);
+    const response = await (Module.fetchCounted ? Module.fetchCounted(name) : fetch(name));
     if (!response.ok) return 0;
     FS.writeFile(UTF8ToString(path), new Uint8Array(await response.arrayBuffer()));
     return 1;
@@ -75,6 +83,8 @@ struct PageSession {
 PageSession g_page;
 
 bool Running() { return g_page.session != nullptr; }
+// A game the player plays, which the player's controls and the pause reach.
+bool Playing() { return Running() && !g_page.replaying; }
 
 std::string PicturePath() { return std::string(kProgramFolder) + "/" + kPictureFileName; }
 
@@ -101,6 +111,7 @@ int Run(ReplayClock* replay_clock, KeyScript key_bytes, std::string trace_path) 
   } else {
     config.record_path = kRecordingPath;
     config.record_comment = "A game played on the page; times are machine milliseconds.";
+    config.pause_clock = [](bool paused) { paused ? g_page.clock.Pause() : g_page.clock.Resume(); };
   }
   Session session(std::move(config));
   if (std::string error; !session.Open(error)) {
@@ -117,6 +128,12 @@ int Run(ReplayClock* replay_clock, KeyScript key_bytes, std::string trace_path) 
   g_page.output.Reset();
   g_page.controls.Reset();
   session.Listen(&g_page.output);
+  session.OnPauseChange([](bool paused) {
+    // The keys come up as the game stops.
+    if (paused) g_page.controls.ReleaseAll(true);
+    g_page.output.SetMessage(OverlayPlace::kCentre, paused ? kPausedSign : "");
+    PageTellPaused(paused);
+  });
   session.Boot();
   g_page.session = &session;
   const EndRecord& end = session.Run(ProgramMain);
@@ -158,15 +175,30 @@ EMSCRIPTEN_KEEPALIVE const char* web_problem() { return g_page.problem.c_str(); 
 // A control of the page went down or up, by its number; false when it holds
 // no key of the PC's.
 EMSCRIPTEN_KEEPALIVE int web_control(int control, int down) {
-  const bool playing = Running() && !g_page.replaying;
-  return g_page.controls.Change(control, down != 0, playing, playing && GameState.DemoMode);
+  return g_page.controls.Change(control, down != 0, Playing(), Playing() && GameState.DemoMode);
 }
 
 // The page lost the keyboard or went out of sight: every held key comes up.
-EMSCRIPTEN_KEEPALIVE void web_release_controls() { g_page.controls.ReleaseAll(Running() && !g_page.replaying); }
+EMSCRIPTEN_KEEPALIVE void web_release_controls() { g_page.controls.ReleaseAll(Playing()); }
 
 // The page's animation frame: the screen's changes and the sound made since the last.
 EMSCRIPTEN_KEEPALIVE void web_animation_frame() { g_page.output.ShowFrame(); }
+
+// The player pauses (on) or goes on.
+EMSCRIPTEN_KEEPALIVE void web_pause(int on) {
+  if (Playing()) g_page.session->SetPaused(PauseReason::kPlayer, on != 0);
+}
+
+// The page is in sight or not, has the keyboard or not. Out of sight or
+// without the keyboard the run stands still, and stays paused once the page
+// is back, until the player goes on.
+EMSCRIPTEN_KEEPALIVE void web_page_seen(int visible, int focused) {
+  if (!Playing()) return;
+  Session& session = *g_page.session;
+  if (!visible || !focused) session.SetPaused(PauseReason::kPlayer, true);
+  session.SetPaused(PauseReason::kHidden, visible == 0);
+  session.SetPaused(PauseReason::kUnfocused, focused == 0);
+}
 
 // Ends the running program the orderly way.
 EMSCRIPTEN_KEEPALIVE void web_request_end() {
@@ -195,7 +227,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_exit() { return g_page.exit_json.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
   static std::string json;
   const GameStateRecord& s = GameState;
-  json = std::string("{\"running\":") + (Running() ? "true" : "false") + ",\"mode\":" +
+  json = std::string("{\"running\":") + (Running() ? "true" : "false") +
+         ",\"paused\":" + (Running() && g_page.session->Paused() ? "true" : "false") +
+         ",\"time_ms\":" + std::to_string(Running() ? MachineNow() / kPicosecondsPerMillisecond : 0) + ",\"mode\":" +
          (s.DemoMode ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.BallX) +
          ",\"BallY\":" + std::to_string(s.BallY) + ",\"PaddleX\":" + std::to_string(s.PaddleX) +
          ",\"Score\":" + std::to_string(s.Score) + ",\"Message\":" + JsonString(s.Message.View()) + "}";

@@ -1,6 +1,7 @@
 // The page in headless Chromium, served from 127.0.0.1: each case on a fresh
 // page, with the test's hooks (page_hooks.js) put in before the page's scripts.
-// The test's own replay page (replay.html) runs the module alone.
+// The test's own replay page (replay.html) runs the module alone. The cases
+// of play as a stranger meets it are in play_cases.cjs.
 //   node web_test.cjs SITE_DIR PADDLE13_HEADLESS DEMO_KEYS WORK_DIR
 "use strict";
 const puppeteer = require("puppeteer-core");
@@ -26,7 +27,8 @@ function serve() {
         res.end();
         return;
       }
-      res.writeHead(200, {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream"});
+      res.writeHead(200, {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+        "Content-Length": data.length});
       res.end(data);
     });
   });
@@ -149,6 +151,10 @@ const cases = {
     await sleep(300);
     assert((await game(page)).PaddleX === stopped, "the paddle went on moving after the page lost the focus");
     await page.keyboard.up("ArrowRight");
+    // That paused the game; with the focus back, a key goes on.
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await page.keyboard.press("Space");
+    await page.waitForFunction(() => !paddle13.game().paused, {timeout: 5000});
 
     // A finger's tap: the game looks at Esc only between frames, and a frame
     // with its tone can take longer than the shortest hold the host keeps.
@@ -274,6 +280,8 @@ const cases = {
   },
 };
 
+Object.assign(cases, require("./play_cases.cjs")({assert, sleep, game, startPlay, holdMoves, screenshotPixels, work}));
+
 (async () => {
   const server = await serve();
   const base = `http://127.0.0.1:${server.address().port}`;
@@ -288,14 +296,17 @@ const cases = {
   let failed = 0;
   try {
     for (const [name, run] of Object.entries(cases)) {
+      // A part of a name picks the cases to run, for a quicker look.
+      if (process.env.WEB_TEST_ONLY && !name.includes(process.env.WEB_TEST_ONLY)) continue;
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
-      await page.setViewport({width: 800, height: 600, hasTouch: name.includes("touch")});
+      if (run.device) await page.emulate({userAgent: await browser.userAgent(), ...run.device});
+      else await page.setViewport({width: 800, height: 600, hasTouch: name.includes("touch")});
       await page.evaluateOnNewDocument(hooks);
       const errors = [];
       page.on("pageerror", (e) => errors.push(e.message));
       try {
-        if (!name.includes("virtual")) {
+        if (!name.includes("virtual") && !run.ownLoad) {
           await page.goto(base + "/");
           await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});
         }

@@ -1,23 +1,57 @@
-// The player's page: once the module has started and told its facts, the
-// page lays itself out, draws and plays at every animation frame, and runs
-// the program again and again, with the text screen it leaves between runs.
+// The player's page: the loading state until the module has started and
+// drawn, then the game's name and what to do beside or below the picture.
+// At every animation frame the page draws, plays and reads the gamepads, and
+// it runs the program again and again, with the text screen it leaves
+// between runs.
 const $ = (id) => document.getElementById(id);
+const HINT = "Press a key or tap to start. Move with the arrows or the two sides. Esc ends.";
 
 function fullscreen() {
   if (document.fullscreenElement) document.exitFullscreen();
   else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
 }
 
+// The page has something to show: the words replace the loading state.
+function ready() {
+  if (!document.body.classList.contains("loading")) return;
+  document.body.classList.remove("loading");
+  $("hint").textContent = HINT;
+}
+
 function start() {
   const facts = Module.facts, note = $("note");
+  if (navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches) document.body.classList.add("touch");
   const screen = Module.screen = makeScreen(facts, $("screen"), $("text"), $("lines"));
+  const putRows = screen.putRows;
+  screen.putRows = (...rows) => { ready(); putRows(...rows); };
   const sound = Module.sound = makeSound(facts.sampleRate);
-  attachInput($("screen"), sound, fullscreen);
-  $("full").addEventListener("click", fullscreen);
+  attachSoundButtons($("mute"), $("volume"), sound);
   const share = makeShare(note, $("again"));
 
   // A new picture ends the run, or the text screen's wait, and plays on it.
   let restart = false, playAgain = null;
+  const actions = {
+    fullscreen,
+    pause: attachPause($("pause")),
+    ended: () => playAgain !== null,
+    again: () => { if (playAgain) playAgain(); },
+    // The touch controls come with the first touch on a screen that hid them.
+    touched() {
+      if (document.body.classList.contains("touch")) return;
+      document.body.classList.add("touch");
+      screen.layout();
+    },
+  };
+  const control = attachInput($("screen"), sound, actions);
+  const pollPads = attachGamepads(control, sound, actions);
+  // Held as a finger holds a key: the game looks at Esc only between frames,
+  // and a frame with a tone outlasts the shortest tap.
+  const calmEnd = attachEndButton($("esc"), () => {
+    sound.start();
+    control("EscButton", true);
+    setTimeout(() => control("EscButton", false), 100);
+  });
+  $("full").addEventListener("click", fullscreen);
   attachPictures($("picture"), $("file"), note, () => {
     restart = true;
     if (playAgain) playAgain();
@@ -26,6 +60,7 @@ function start() {
 
   const tick = () => {
     requestAnimationFrame(tick);
+    pollPads();
     Module._web_animation_frame();
   };
   requestAnimationFrame(tick);
@@ -33,9 +68,13 @@ function start() {
   (async () => {
     for (;;) {
       screen.showText(null);
+      document.body.classList.remove("ended");
       await share.run();
       Module._web_release_controls();
+      calmEnd();
       if (restart) { restart = false; continue; }
+      ready();
+      document.body.classList.add("ended");
       screen.showText(Module.UTF8ToString(Module._web_text_screen()));
       share.ended();
       $("again").focus();
@@ -47,5 +86,6 @@ function start() {
   })().catch((e) => { note.textContent = String(e); });
 }
 
-window.Module = {postRun: [start]};
+const loader = makeLoader($("hint"), $("progress"));
+window.Module = {postRun: [start], instantiateWasm: loader.instantiateWasm, fetchCounted: loader.fetchCounted};
 keepForOffline($("note"));

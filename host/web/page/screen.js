@@ -10,14 +10,9 @@ function makeScreen(facts, canvas, textScreen, lines) {
   const image = sourceCtx.createImageData(W, H);
   let scaleX = 1, scaleY = 1;
 
+  const place = makeLayout(W / (H * facts.pixelAspect));
   function layout() {
-    const aspect = W / (H * facts.pixelAspect);
-    let w = innerWidth, h = Math.round(w / aspect);
-    if (h > innerHeight) { h = innerHeight; w = Math.round(h * aspect); }
-    const left = Math.floor((innerWidth - w) / 2) + "px", top = Math.floor((innerHeight - h) / 2) + "px";
-    for (const e of [canvas, textScreen]) {
-      e.style.width = w + "px"; e.style.height = h + "px"; e.style.left = left; e.style.top = top;
-    }
+    const {w, h} = place();
     const dpr = devicePixelRatio || 1;
     scaleX = Math.max(1, Math.ceil(w * dpr / W));
     scaleY = Math.max(1, Math.ceil(h * dpr / H));
@@ -30,6 +25,7 @@ function makeScreen(facts, canvas, textScreen, lines) {
   layout();
 
   return {
+    layout,
     // Whole rows y0 to y1 of RGBA, changed between columns x0 and x1.
     putRows(rgba, y0, y1, x0, x1) {
       image.data.set(rgba, y0 * W * 4);

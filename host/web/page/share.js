@@ -8,7 +8,7 @@ function makeShare(note, again) {
   const sign = document.createElement("div");
   sign.id = "replay";
   sign.hidden = true;
-  document.body.append(sign);
+  document.querySelector("#info h1").after(sign);
   const button = document.createElement("button");
   button.id = "share";
   button.textContent = "Share this game";

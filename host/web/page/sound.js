@@ -1,8 +1,13 @@
 // Sound: the speaker's samples, rendered as the machine runs, queued back to
 // back on the audio clock. Browsers start audio only after a key or a touch.
 function makeSound(sampleRate) {
-  let audio = null;
+  let audio = null, level = 1;
   return {
+    // The loudness, 0 (silent) to 1 (the speaker's full swing).
+    setLevel(value) {
+      level = value;
+      if (audio) audio.out.gain.value = level;
+    },
     // From a key or a touch: makes or wakes the audio output.
     start() {
       if (audio) {
@@ -13,6 +18,7 @@ function makeSound(sampleRate) {
       if (!Context) return;
       const ctx = new Context({sampleRate});
       const out = ctx.createGain();
+      out.gain.value = level;
       out.connect(ctx.destination);
       audio = {ctx, out, next: 0, waiting: []};
       ctx.resume();

@@ -1,0 +1,52 @@
+// The sound's buttons, kept between visits: mute and a volume slider whose
+// square is the loudness, so that its middle sounds half as loud.
+function attachSoundButtons(mute, volume, sound) {
+  const KEY = "paddle13.sound";
+  let kept = {};
+  try {
+    kept = JSON.parse(localStorage.getItem(KEY)) || {};
+  } catch (e) {
+    // No storage (a private window, a file): the defaults.
+  }
+  let muted = kept.muted === true;
+  if (Number.isFinite(kept.volume)) volume.value = kept.volume;
+  function apply() {
+    const v = volume.value / 100;
+    sound.setLevel(muted ? 0 : v * v);
+    mute.classList.toggle("on", muted);
+    mute.setAttribute("aria-pressed", String(muted));
+    mute.title = muted ? "Sound on" : "Sound off";
+    try {
+      localStorage.setItem(KEY, JSON.stringify({muted, volume: Number(volume.value)}));
+    } catch (e) {
+      // Kept for this visit only.
+    }
+  }
+  mute.addEventListener("click", () => { muted = !muted; apply(); });
+  volume.addEventListener("input", () => { muted = false; apply(); });
+  apply();
+}
+
+// The End button asks first: one press turns it into "End the game?" for a
+// few seconds, and only a second press then ends the game, as Esc does.
+function attachEndButton(button, end) {
+  const ASK_MS = 4000, label = button.querySelector(".label"), plain = label.textContent;
+  let asking = null;
+  const calm = () => {
+    clearTimeout(asking);
+    asking = null;
+    button.classList.remove("asking");
+    label.textContent = plain;
+  };
+  button.addEventListener("click", () => {
+    if (asking) {
+      calm();
+      end();
+      return;
+    }
+    button.classList.add("asking");
+    label.textContent = "End the game?";
+    asking = setTimeout(calm, ASK_MS);
+  });
+  return calm;
+}
