@@ -22,7 +22,6 @@
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/keyboard_map.h"
 #include "host/sdl/options.h"
-#include "host/sdl/screenshot.h"
 #include "host/sdl/sdl_start.h"
 #include "host/sdl/text_screen.h"
 #include "host/sdl/wakeup.h"
@@ -33,54 +32,18 @@ namespace {
 
 constexpr int kUsageError = 2;     // also a recording not written in full, as the manual says
 constexpr int kOutputFailed = 4;   // the trace not written in full, as paddle13-headless says it
-constexpr int kVolumeStep = 10;
-
-void Perform(WindowHost& h, HostAction action) {
-  switch (action) {
-    case HostAction::Fullscreen: h.window.ToggleFullscreen(); break;
-    case HostAction::Pause:
-      h.player_paused = !h.session.Paused();
-      h.session.SetPaused(PauseReason::kPlayer, h.player_paused);
-      h.notes.ShowPause(h.session.Paused(), h.player_paused);
-      break;
-    case HostAction::Mute:
-      h.muted = !h.muted;
-      h.audio.SetMuted(h.muted);
-      h.window.SetTitle(WindowTitle(h.session.Paused(), h.muted));
-      break;
-    case HostAction::VolumeUp:
-    case HostAction::VolumeDown:
-      h.volume = std::clamp(h.volume + (action == HostAction::VolumeUp ? kVolumeStep : -kVolumeStep), 0, kMaxVolume);
-      h.audio.SetVolume(h.volume);
-      h.notes.Note("Volume " + std::to_string(h.volume) + " %" + (h.muted ? ", muted (Alt+M)" : ""),
-                   h.clock.MicrosSinceStart());
-      break;
-    case HostAction::Screenshot: h.notes.Note(SaveScreenshot(h.window), h.clock.MicrosSinceStart()); break;
-    case HostAction::End: h.session.RequestEnd(0); break;
-    case HostAction::None: break;
-  }
-}
-
-// A PC key from the keyboard or a gamepad. Until the game goes on, they only
-// work the window.
-void PlayKey(WindowHost& h, KeyId key, bool down) {
-  if (down && h.session.Paused()) return;
-  if (down) h.notes.EndHint();
-  h.input.Key(key, down, h.clock.MachineNow());
-}
-
 void HandleKey(WindowHost& h, const SDL_KeyboardEvent& key) {
   // The PC keyboard makes its own repeats; the desktop's are not the same rate.
   if (key.repeat) return;
   const int scancode = key.keysym.scancode;
   const bool down = key.type == SDL_KEYDOWN;
   const KeyVerdict verdict = down ? h.host_keys.Down(scancode, key.keysym.mod) : h.host_keys.Up(scancode);
-  Perform(h, verdict.action);
+  h.Perform(verdict.action);
   if (!verdict.to_machine) return;
   const std::optional<KeyId> pc_key = ScancodeKeys().KeyOf(scancode);
   if (!pc_key) return;
   h.timing.Add("key %lld %d %s", static_cast<long long>(h.clock.MicrosSinceStart()), scancode, down ? "down" : "up");
-  PlayKey(h, *pc_key, down);
+  h.PlayKey(*pc_key, down);
 }
 
 // Returns false once the machine has ended.
@@ -126,8 +89,8 @@ bool HandleEvent(WindowHost& h, const SDL_Event& e) {
       break;
     default:
       h.pads.Handle(
-          e, [&h](KeyId key, bool down) { if (h.player.replay_path.empty()) PlayKey(h, key, down); },
-          [&h](HostAction action) { Perform(h, action); });
+          e, [&h](KeyId key, bool down) { if (h.player.replay_path.empty()) h.PlayKey(key, down); },
+          [&h](HostAction action) { h.Perform(action); });
       break;
   }
   return true;

@@ -1,11 +1,15 @@
 #include "host/sdl/window_host.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/common/key_script.h"
 #include "host/common/own_executable.h"
+#include "host/sdl/screenshot.h"
 
 namespace {
+
+constexpr int kVolumeStep = 10;
 
 SessionConfig OnClock(SessionConfig config, PacedClock& clock) {
   config.clock = &clock;
@@ -53,4 +57,37 @@ WindowHost::WindowHost(const SdlOptions& options, SessionConfig config)
     if (!paused) player_paused = false;
     notes.ShowPause(paused, player_paused);
   });
+}
+
+void WindowHost::Perform(HostAction action) {
+  switch (action) {
+    case HostAction::Fullscreen: window.ToggleFullscreen(); break;
+    case HostAction::Pause:
+      player_paused = !session.Paused();
+      session.SetPaused(PauseReason::kPlayer, player_paused);
+      notes.ShowPause(session.Paused(), player_paused);
+      break;
+    case HostAction::Mute:
+      muted = !muted;
+      audio.SetMuted(muted);
+      window.SetTitle(WindowTitle(session.Paused(), muted));
+      break;
+    case HostAction::VolumeUp:
+    case HostAction::VolumeDown:
+      volume = std::clamp(volume + (action == HostAction::VolumeUp ? kVolumeStep : -kVolumeStep), 0, kMaxVolume);
+      audio.SetVolume(volume);
+      notes.Note("Volume " + std::to_string(volume) + " %" + (muted ? ", muted (Alt+M)" : ""),
+                 clock.MicrosSinceStart());
+      break;
+    case HostAction::Screenshot: notes.Note(SaveScreenshot(window), clock.MicrosSinceStart()); break;
+    case HostAction::End: session.RequestEnd(0); break;
+    case HostAction::None: break;
+  }
+}
+
+void WindowHost::PlayKey(KeyId key, bool down) {
+  // Until the game goes on, the keys only work the window.
+  if (down && session.Paused()) return;
+  if (down) notes.EndHint();
+  input.Key(key, down, clock.MachineNow());
 }

@@ -30,6 +30,11 @@ struct WindowHost {
 
   WindowHost(const SdlOptions& options, SessionConfig config);
 
+  // Carries out one of the window's own keys or buttons.
+  void Perform(HostAction action);
+  // A PC key from the keyboard or a gamepad, to the game unless it stands still.
+  void PlayKey(KeyId key, bool down);
+
   const SdlOptions player;
   PacedClock machine_clock;
   HostClock clock{machine_clock};
