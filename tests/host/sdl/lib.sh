@@ -2,6 +2,12 @@
 # under, screenshots, waits, starting paddle13 and checking how it ended.
 # Needs $paddle13, $work, $here, $screen_w, $screen_h.
 
+# fail WHY...: the check failed; the test ends with it.
+fail() {
+  echo "FAIL $*"
+  exit 1
+}
+
 # need_tools WHAT PACKAGES TOOL...: exit 77 (skipped) when a tool is missing.
 need_tools() {
   local what=$1 packages=$2 missing="" tool

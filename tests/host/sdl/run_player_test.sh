@@ -18,11 +18,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 need_tools "the SDL player test" "xvfb xauth xdotool imagemagick python3" xvfb-run xdotool import convert python3
 
-fail() {
-  echo "FAIL $*"
-  exit 1
-}
-
 if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
   rm -rf "$work"
   mkdir -p "$work"
