@@ -8,6 +8,9 @@ const os = require("os");
 const path = require("path");
 
 const [site, seconds = "20"] = process.argv.slice(2);
+// What the tests read of the page (its first picture, frames, the game's
+// state) is theirs, not the player's page's: put in before the page's scripts.
+const hooks = fs.readFileSync(path.join(__dirname, "..", "tests", "web", "page_hooks.js"), "utf8");
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
 // The floor: a bare page that moves one square on a canvas of the same size
 // at the display's refresh, what any animation costs this browser.
@@ -71,6 +74,7 @@ function cpuTicks(root) {
     for (let i = 0; i < 7; ++i) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
+      await page.evaluateOnNewDocument(hooks);
       await page.setViewport({width: 960, height: 720});
       await page.goto(base);
       await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});
@@ -82,6 +86,7 @@ function cpuTicks(root) {
         `(min ${firsts[0].toFixed(1)}, max ${firsts[6].toFixed(1)}, 7 loads); goal <= 150 ms`);
 
     const page = await browser.newPage();
+    await page.evaluateOnNewDocument(hooks);
     await page.setViewport({width: 960, height: 720});
     await page.goto(base);
     await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});

@@ -18,7 +18,8 @@ cmake --build --preset web -j"$(nproc)" >/dev/null
 site=build/web/site
 
 total=0
-for f in index.html paddle13.js paddle13.wasm QUAV.BMP; do
+# What a first visit fetches to play; the icons come only when it is installed.
+for f in index.html page.js paddle13.js paddle13.wasm QUAV.BMP sw.js manifest.webmanifest; do
   size=$(gzip -9c "$site/$f" | wc -c)
   total=$((total + size))
   printf '  %-14s %7d bytes, %6d with gzip -9\n' "$f" "$(stat -c %s "$site/$f")" "$size"
@@ -26,11 +27,10 @@ done
 echo "everything the page downloads: $total bytes with gzip -9 ($((total / 1024)) KB); goal <= 150 KB"
 echo "  (beside: a whole x86 emulator in WebAssembly is about 560 KB for its first game; the usual DOS-emulator bundles several MB)"
 
-npm_dir=build/web/bench-npm
-mkdir -p "$npm_dir"
-cp tests/web/package.json tests/web/package-lock.json "$npm_dir/"
-if ! cmp -s tests/web/package-lock.json "$npm_dir/node_modules/.package-lock.json.copy" 2>/dev/null; then
-  (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-  cp tests/web/package-lock.json "$npm_dir/node_modules/.package-lock.json.copy"
+# The browser driver the set-up script installed for the tests.
+npm_dir=.cache/web-test
+if [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
+  echo "skipped: no $npm_dir/node_modules/puppeteer-core; ./scripts/setup-debian.sh installs it"
+  exit 0
 fi
 NODE_PATH="$npm_dir/node_modules" node bench/web_page.cjs "$site" "$seconds"
