@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/sdl/console_screen.h"
+#include "host/common/console_screen.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/picture_scaler.h"
 #include "platform/firmware/font8x8.h"

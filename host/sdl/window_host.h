@@ -12,7 +12,7 @@
 #include "host/common/scan_mailbox.h"
 #include "host/common/session.h"
 #include "host/sdl/audio_output.h"
-#include "host/sdl/console_screen.h"
+#include "host/common/console_screen.h"
 #include "host/sdl/gamepad.h"
 #include "host/sdl/host_clock.h"
 #include "host/sdl/host_keys.h"

@@ -24,7 +24,7 @@ void PageOutput::Reset() {
   program_drew_ = false;
   first_frame_ready_ = false;
   first_frame_told_ = false;
-  console_.clear();
+  console_.Clear();
   speaker_ = SpeakerRenderer();
   presenter_.RedrawAll();
 }
@@ -34,15 +34,18 @@ void PageOutput::OnScanOut(MachineTime t, const ScanOut& scan) {
   if (program_drew_) first_frame_ready_ = true;
 }
 
-// The text screen at the end shows what was written after the last mode set.
-void PageOutput::OnVideoMode(MachineTime, uint8_t) { console_.clear(); }
+void PageOutput::OnVideoMode(MachineTime t, uint8_t mode) { console_.OnVideoMode(t, mode); }
 
 void PageOutput::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {
   speaker_.OnSpeaker(t, on, divisor);
 }
 
-void PageOutput::OnConsoleLine(MachineTime t, std::string_view text) {
-  console_ += std::string(text) + "\n";
+void PageOutput::OnConsoleLine(MachineTime t, std::string_view text) { console_.OnConsoleLine(t, text); }
+
+std::string PageOutput::TextScreen() const {
+  std::string text;
+  for (const std::string& row : console_.Rows()) text += row + "\n";
+  return text;
 }
 
 void PageOutput::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) {

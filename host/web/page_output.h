@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/common/changed_rows.h"
+#include "host/common/console_screen.h"
 #include "host/common/presenter.h"
 #include "host/common/scan_mailbox.h"
 #include "host/common/screen_capture.h"
@@ -31,8 +32,9 @@ class PageOutput final : public MachineObserver {
   void ShowFrame();
   // A message over the picture, in the host's overlay; empty takes it away.
   void SetMessage(OverlayPlace place, std::string_view text) { presenter_.SetMessage(place, text); }
-  // The console lines written since the last mode set.
-  const std::string& TextScreen() const { return console_; }
+  // The text screen's rows, one a line; empty in graphics mode or when
+  // nothing was written since the last mode set.
+  std::string TextScreen() const;
 
  private:
   void DrawScreen();
@@ -42,7 +44,7 @@ class PageOutput final : public MachineObserver {
   bool program_drew_ = false;       // a frame of the program's own has reached video memory
   bool first_frame_ready_ = false;  // and a scan-out has shown it
   bool first_frame_told_ = false;   // and the page has drawn it
-  std::string console_;
+  ConsoleScreen console_;
   SpeakerRenderer speaker_;
 
   ShownScreen screen_;

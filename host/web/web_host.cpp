@@ -12,6 +12,7 @@
 
 #include "game/game_state.h"
 #include "game/startup.h"
+#include "host/common/console_screen.h"
 #include "host/common/key_script.h"
 #include "host/common/presenter.h"
 #include "host/common/screen_capture.h"
@@ -30,8 +31,6 @@ namespace {
 
 // The folder the program runs in, with the picture it looks for there.
 constexpr const char* kProgramFolder = "/dos";
-// The rows of the text screen that the page shows at the end.
-constexpr int kTextScreenRows = 25;
 // Where the page's games record the keys played, for the page to share.
 constexpr const char* kRecordingPath = "/played.keys";
 // Over the picture while the run stands still.
@@ -242,7 +241,7 @@ int main() {
   // The page's file system starts with a umask of 0777, which leaves a file
   // written under a temporary name and renamed into place unreadable.
   ::umask(022);
-  PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, kTextScreenRows, kSpeakerSampleRate,
+  PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, ConsoleScreen::kRows, kSpeakerSampleRate,
                  static_cast<double>(kLargestDrawablePicture), kRecordingPath);
   for (uint32_t i = 0; i < PageControls::Count(); ++i) PageLearnControl(PageControls::Name(i), static_cast<int>(i));
   return 0;

@@ -17,6 +17,8 @@ class ConsoleScreen final : public MachineObserver {
 
   void OnVideoMode(MachineTime, uint8_t mode) override;
   void OnConsoleLine(MachineTime, std::string_view text) override;
+  // A new run: the screen in text mode with nothing written.
+  void Clear();
   // Any thread: the rows the text screen shows, none unless the program is
   // in text mode and wrote something there.
   std::vector<std::string> Rows() const;

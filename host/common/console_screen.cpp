@@ -1,8 +1,14 @@
-#include "host/sdl/console_screen.h"
+#include "host/common/console_screen.h"
 
 #include <algorithm>
 
 #include "platform/firmware/firmware.h"
+
+void ConsoleScreen::Clear() {
+  std::lock_guard guard(lock_);
+  text_mode_ = true;
+  rows_.clear();
+}
 
 void ConsoleScreen::OnVideoMode(MachineTime, uint8_t mode) {
   std::lock_guard guard(lock_);

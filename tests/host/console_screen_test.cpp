@@ -1,4 +1,4 @@
-#include "host/sdl/console_screen.h"
+#include "host/common/console_screen.h"
 
 #include <gtest/gtest.h>
 
