@@ -82,7 +82,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
       error = path + ": " + std::strerror(errno);
       return false;
     }
-    std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
+    Buffer();
     return true;
   }
   Replacement replacement = CreateReplacement(path, error);
@@ -96,8 +96,13 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
     Abandon();
     return false;
   }
-  std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
+  Buffer();
   return true;
+}
+
+void OutputFile::Buffer() {
+  buffer_.reset(new char[kBufferBytes]);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
 }
 
 void OutputFile::Fail(const std::string& what, int error) {

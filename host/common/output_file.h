@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class OutputFile {
@@ -32,8 +33,10 @@ class OutputFile {
 
  private:
   void Fail(const std::string& what, int error);
+  void Buffer();
 
   std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // stdio's own would be a page: a write call every 4 KB
   std::string path_;       // as asked
   std::string target_;     // the file renamed over: path_ with its links followed
   std::string temporary_;  // empty when written in place

@@ -1,6 +1,8 @@
 #include "host/common/trace.h"
 
-#if PADDLE13_HAVE_LIBDEFLATE
+#if PADDLE13_HAVE_ISAL
+#include <isa-l/crc.h>
+#elif PADDLE13_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 #elif !defined(__EMSCRIPTEN__)
 #include <zlib.h>
@@ -17,10 +19,14 @@
 
 namespace {
 
-// The CRC-32 of zlib and PNG; libdeflate computes the same value several
-// times faster, which a trace of every frame of a long run notices.
+// The CRC-32 of zlib and PNG, of every frame of a run, where the picture
+// scrolls and so every frame differs: most of a traced run's time. ISA-L folds
+// with the widest carry-less multiply the CPU has, about four times
+// libdeflate's speed, which in turn is over twice zlib's.
 uint32_t Crc32(const uint8_t* bytes, size_t count) {
-#if PADDLE13_HAVE_LIBDEFLATE
+#if PADDLE13_HAVE_ISAL
+  return crc32_gzip_refl(0, bytes, count);
+#elif PADDLE13_HAVE_LIBDEFLATE
   return libdeflate_crc32(0, bytes, count);
 #elif defined(__EMSCRIPTEN__)
   // The browser build links neither library; one trace line a frame is slow
