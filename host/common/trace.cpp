@@ -9,6 +9,7 @@
 #endif
 
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include "game/game_state.h"
@@ -75,25 +76,33 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-}  // namespace
-
-std::string FormatMilliseconds(MachineTime t) {
-  std::string out;
-  if (t < 0) {
-    out = "-";
-    t = -t;
-  }
-  out += std::to_string(t / kPicosecondsPerMillisecond);
-  MachineTime fraction = t % kPicosecondsPerMillisecond;
-  if (fraction == 0) return out;
-  std::string digits = std::to_string(fraction);
-  digits.insert(0, 9 - digits.size(), '0');
-  digits.erase(digits.find_last_not_of('0') + 1);
-  return out + "." + digits;
+// Appends in place: a traced run formats a line for each of its tens of
+// thousands of frames, and temporaries for every field showed in its profile.
+template <typename Number>
+void AppendNumber(std::string& out, Number value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-std::string JsonString(std::string_view cp437) {
-  std::string out = "\"";
+void AppendMilliseconds(std::string& out, MachineTime t) {
+  if (t < 0) {
+    out += '-';
+    t = -t;
+  }
+  AppendNumber(out, t / kPicosecondsPerMillisecond);
+  MachineTime fraction = t % kPicosecondsPerMillisecond;
+  if (fraction == 0) return;
+  // Nine digits of picoseconds, trailing zeros dropped.
+  char digits[9];
+  for (int i = 8; i >= 0; --i, fraction /= 10) digits[i] = static_cast<char>('0' + fraction % 10);
+  int length = 9;
+  while (digits[length - 1] == '0') --length;
+  out += '.';
+  out.append(digits, length);
+}
+
+void AppendJsonString(std::string& out, std::string_view cp437) {
+  out += '"';
   for (char ch : cp437) {
     const auto c = static_cast<uint8_t>(ch);
     if (c == '"' || c == '\\') {
@@ -109,7 +118,21 @@ std::string JsonString(std::string_view cp437) {
       out += static_cast<char>(c);
     }
   }
-  return out + "\"";
+  out += '"';
+}
+
+}  // namespace
+
+std::string FormatMilliseconds(MachineTime t) {
+  std::string out;
+  AppendMilliseconds(out, t);
+  return out;
+}
+
+std::string JsonString(std::string_view cp437) {
+  std::string out;
+  AppendJsonString(out, cp437);
+  return out;
 }
 
 std::string TraceExitLine(const EndRecord& end) {
@@ -143,12 +166,29 @@ void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t cou
   const uint8_t* shown = MemPtr(FarPointer{kVideoSegment, 0});
   const uint32_t crc = Crc32(shown, kMode13hFrameBytes);
   const GameStateRecord& s = GameState;
-  Write("{\"t\":" + FormatMilliseconds(t) + ",\"ev\":\"frame\",\"n\":" + std::to_string(frames_) +
-        ",\"mode\":" + (s.DemoMode ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.BallX) +
-        ",\"BallY\":" + std::to_string(s.BallY) + ",\"PaddleX\":" + std::to_string(s.PaddleX) +
-        ",\"Score\":" + std::to_string(s.Score) + ",\"BestScore\":" + std::to_string(s.BestScore) +
-        ",\"Message\":" + JsonString(s.Message.View()) + ",\"ScrollOffset\":" + std::to_string(s.ScrollOffset) +
-        ",\"crc32\":" + std::to_string(crc) + "}");
+  std::string& line = frame_line_;
+  line = "{\"t\":";
+  AppendMilliseconds(line, t);
+  line += ",\"ev\":\"frame\",\"n\":";
+  AppendNumber(line, frames_);
+  line += s.DemoMode ? ",\"mode\":\"attract\",\"BallX\":" : ",\"mode\":\"play\",\"BallX\":";
+  AppendNumber(line, s.BallX);
+  line += ",\"BallY\":";
+  AppendNumber(line, s.BallY);
+  line += ",\"PaddleX\":";
+  AppendNumber(line, s.PaddleX);
+  line += ",\"Score\":";
+  AppendNumber(line, s.Score);
+  line += ",\"BestScore\":";
+  AppendNumber(line, s.BestScore);
+  line += ",\"Message\":";
+  AppendJsonString(line, s.Message.View());
+  line += ",\"ScrollOffset\":";
+  AppendNumber(line, s.ScrollOffset);
+  line += ",\"crc32\":";
+  AppendNumber(line, crc);
+  line += "}\n";
+  file_.Write(line.data(), line.size());
 }
 
 void TraceWriter::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {

@@ -40,6 +40,7 @@ class TraceWriter : public MachineObserver {
   void Write(std::string line);
 
   OutputFile file_;
+  std::string frame_line_;  // kept so that its room is reused, frame after frame
   uint64_t frames_ = 0;
   bool tone_on_ = false;
   uint32_t tone_divisor_ = 0;
