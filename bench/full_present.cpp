@@ -1,12 +1,16 @@
 // sdl_full_present: the yardstick beside paddle13's CPU figures. A bare SDL2
 // program that redraws and re-presents its whole window 70 times a second,
-// the way a host without changed-row tracking would.
-//   sdl_full_present [seconds] [surface|default|renderer]
+// the way a host without changed-row tracking would, or only the rows that
+// changed with an audio device open: the least a game with sound does.
+//   sdl_full_present [seconds] [surface|default|renderer|rows]
 //     surface   the window's own framebuffer (SDL_HINT_FRAMEBUFFER_ACCELERATION 0)
 //     default   the window surface as SDL sets it up by default
 //     renderer  an SDL_Renderer with a streaming texture
+//     rows      the window's own framebuffer, the changed rows presented, and
+//               a 48 kHz audio device of 512-sample buffers playing silence
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,17 +23,27 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kHeight = 720;
 constexpr double kRefreshHz = 70.086;
+constexpr int kBlockWidth = 18;
+constexpr int kBlockHeight = 15;
+constexpr int kAudioRate = 48000;
+constexpr int kAudioBufferSamples = 512;
 
-// A frame that differs from the last in a small moving block, like the game's.
-void Paint(uint32_t* pixels, int pitch, int frame) {
-  for (int y = 0; y < kHeight; ++y) {
+int BlockX(int frame) { return (frame * 3) % (kWidth - kBlockWidth); }
+int BlockY(int frame) { return (frame * 2) % (kHeight - kBlockHeight); }
+
+void Silence(void*, Uint8* stream, int length) { std::memset(stream, 0, static_cast<size_t>(length)); }
+
+// A frame that differs from the last in a small moving block, like the game's:
+// its rows from y0 to y1.
+void Paint(uint32_t* pixels, int pitch, int frame, int y0 = 0, int y1 = kHeight) {
+  for (int y = y0; y < y1; ++y) {
     uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
     for (int x = 0; x < kWidth; ++x) row[x] = static_cast<uint32_t>(((x >> 4) ^ (y >> 4)) & 1 ? 0x202040 : 0x101020);
   }
-  const int bx = (frame * 3) % (kWidth - 18);
-  const int by = (frame * 2) % (kHeight - 15);
-  for (int y = by; y < by + 15; ++y) {
-    for (int x = bx; x < bx + 18; ++x) pixels[static_cast<ptrdiff_t>(y) * pitch + x] = 0xFFFFFF;
+  const int bx = BlockX(frame);
+  const int by = BlockY(frame);
+  for (int y = std::max(by, y0); y < std::min(by + kBlockHeight, y1); ++y) {
+    for (int x = bx; x < bx + kBlockWidth; ++x) pixels[static_cast<ptrdiff_t>(y) * pitch + x] = 0xFFFFFF;
   }
 }
 
@@ -38,8 +52,9 @@ void Paint(uint32_t* pixels, int pitch, int frame) {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
   const char* mode = argc > 2 ? argv[2] : "surface";
-  if (std::strcmp(mode, "surface") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  const bool rows = std::strcmp(mode, "rows") == 0;
+  if (std::strcmp(mode, "surface") == 0 || rows) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | (rows ? SDL_INIT_AUDIO : 0)) != 0) {
     std::fprintf(stderr, "sdl_full_present: %s\n", SDL_GetError());
     return 1;
   }
@@ -63,6 +78,21 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  SDL_AudioDeviceID audio = 0;
+  if (rows) {
+    SDL_AudioSpec want{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kAudioBufferSamples;
+    want.callback = &Silence;
+    audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (audio == 0) {
+      std::fprintf(stderr, "sdl_full_present: %s\n", SDL_GetError());
+      return 1;
+    }
+    SDL_PauseAudioDevice(audio, 0);
+  }
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const auto period = std::chrono::duration<double>(1.0 / kRefreshHz);
@@ -85,10 +115,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sdl_full_present: no 32-bit window surface\n");
         return 1;
       }
-      Paint(static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, n);
-      SDL_UpdateWindowSurface(window);
+      auto* pixels = static_cast<uint32_t*>(surface->pixels);
+      if (rows && n > 0) {
+        // The rows the block left and the rows it came to.
+        const SDL_Rect changed[] = {{0, BlockY(n - 1), kWidth, kBlockHeight}, {0, BlockY(n), kWidth, kBlockHeight}};
+        for (const SDL_Rect& r : changed) Paint(pixels, surface->pitch / 4, n, r.y, r.y + r.h);
+        SDL_UpdateWindowSurfaceRects(window, changed, 2);
+      } else {
+        Paint(pixels, surface->pitch / 4, n);
+        SDL_UpdateWindowSurface(window);
+      }
     }
   }
+  if (audio != 0) SDL_CloseAudioDevice(audio);
   SDL_Quit();
   return 0;
 }

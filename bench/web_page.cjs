@@ -26,24 +26,47 @@ let x = 0;
 })();
 </script>`;
 
-// Every process below pid, and the CPU time (user + system, in clock ticks) of each.
-function cpuTicks(root) {
-  const children = new Map();
+// Nanoseconds on a CPU so far of every thread of every process below pid, by
+// "pid/tid": the scheduler's figure, finer than /proc/PID/stat's 10 ms ticks.
+function cpuNs(root) {
+  const parents = new Map();
   for (const entry of fs.readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      children.set(Number(entry), {ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12])});
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
     } catch {}
   }
   const total = new Map();
   const visit = (pid) => {
-    total.set(pid, children.get(pid)?.ticks || 0);
-    for (const [child, info] of children) if (info.ppid === pid) visit(child);
+    try {
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        total.set(`${pid}/${tid}`, Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]));
+      }
+    } catch {}
+    for (const [child, parent] of parents) if (parent === pid) visit(child);
   };
   visit(root);
   return total;
+}
+
+// Seconds on a CPU between two readings; what ended between them is lost.
+function used(before, after) {
+  let ns = 0;
+  for (const [task, t] of after) ns += t - (before.get(task) || 0);
+  return ns / 1e9;
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+// A line of scripts/bench.sh's summary, when it asked for one.
+function result(what, value, op, goal, unit, detail) {
+  const file = process.env.PADDLE13_BENCH_RESULTS;
+  if (file) fs.appendFileSync(file, [what, value, op, goal, unit, detail].join("\t") + "\n");
 }
 
 (async () => {
@@ -62,12 +85,20 @@ function cpuTicks(root) {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const base = `http://127.0.0.1:${server.address().port}/`;
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "paddle13-chromium-"));
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", `--user-data-dir=${userDataDir}`];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
-    ignoreDefaultArgs: ["--headless=new"], args, userDataDir, defaultViewport: {width: 960, height: 720}});
+  // Two browsers: the page and the floor play side by side, each counted as
+  // the whole tree of its own processes.
+  const userDataDirs = [];
+  const launch = () => {
+    const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "paddle13-chromium-"));
+    userDataDirs.push(userDataDir);
+    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", `--user-data-dir=${userDataDir}`];
+    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+    return puppeteer.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
+      ignoreDefaultArgs: ["--headless=new"], args, userDataDir, defaultViewport: {width: 960, height: 720}});
+  };
+  const browser = await launch();
+  let floorBrowser = null;
   try {
     // Each load in a fresh context, so nothing comes from a cache.
     const firsts = [];
@@ -83,7 +114,8 @@ function cpuTicks(root) {
     }
     firsts.sort((a, b) => a - b);
     console.log(`navigation to the first attract frame on the canvas: median ${firsts[3].toFixed(1)} ms ` +
-        `(min ${firsts[0].toFixed(1)}, max ${firsts[6].toFixed(1)}, 7 loads); goal <= 150 ms`);
+        `(min ${firsts[0].toFixed(1)}, max ${firsts[6].toFixed(1)}, 7 loads); goal <= 100 ms`);
+    result("page: navigation to the first frame", firsts[3].toFixed(1), "<=", "100", "ms", "median of 7 cold loads");
 
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(hooks);
@@ -92,38 +124,55 @@ function cpuTicks(root) {
     await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});
     await page.keyboard.press("Space");
     await page.waitForFunction(() => paddle13.game().mode === "play", {timeout: 5000});
-    const pid = browser.process().pid;
-    const before = cpuTicks(pid), frames0 = await page.evaluate(() => paddle13.frames), t0 = Date.now();
-    // The player moves the paddle now and then, as in play.
-    const end = t0 + Number(seconds) * 1000;
-    for (let i = 0; Date.now() < end; ++i) {
-      const key = i % 2 ? "ArrowLeft" : "ArrowRight";
-      await page.keyboard.down(key);
-      await new Promise((r) => setTimeout(r, Math.min(400, Math.max(0, end - Date.now()))));
-      await page.keyboard.up(key);
-      await new Promise((r) => setTimeout(r, Math.min(600, Math.max(0, end - Date.now()))));
-    }
-    const after = cpuTicks(pid), frames1 = await page.evaluate(() => paddle13.frames), wall = (Date.now() - t0) / 1000;
-    const hz = 100;  // USER_HZ on Linux
-    let ticks = 0;
-    for (const [p, t] of after) ticks += t - (before.get(p) || 0);
-    console.log(`Chromium over ${wall.toFixed(1)} s of play at 960 x 720: ${(ticks / hz / wall * 100).toFixed(1)}% of a core ` +
-        `(all ${after.size} processes); ${((frames1 - frames0) / wall).toFixed(1)} frames presented a second`);
-
-    const floor = await browser.newPage();
+    floorBrowser = await launch();
+    const floor = await floorBrowser.newPage();
     await floor.setViewport({width: 960, height: 720});
     await floor.goto(base + "floor.html");
-    await page.close();
-    const floor0 = cpuTicks(pid), f0 = Date.now();
-    await new Promise((r) => setTimeout(r, Number(seconds) * 1000));
-    const floor1 = cpuTicks(pid), floorWall = (Date.now() - f0) / 1000;
-    let floorTicks = 0;
-    for (const [p, t] of floor1) floorTicks += t - (floor0.get(p) || 0);
-    console.log(`  the floor, a bare page moving one square at the refresh rate: ${(floorTicks / hz / floorWall * 100).toFixed(1)}% of a core`);
+    await new Promise((r) => setTimeout(r, 2000));  // past the floor's own start
+    const windows = 6, windowMs = Number(seconds) * 1000 / windows;
+    const roots = {page: browser.process().pid, floor: floorBrowser.process().pid};
+    const shares = {page: [], floor: []};
+    // The player moves the paddle now and then, as in play; the floor gets the
+    // same key presses, so that both browsers handle the same input.
+    let playing = true;
+    const keys = (async () => {
+      for (let i = 0; playing; ++i) {
+        const key = i % 2 ? "ArrowLeft" : "ArrowRight";
+        await Promise.all([page.keyboard.down(key), floor.keyboard.down(key)]);
+        await new Promise((r) => setTimeout(r, 400));
+        await Promise.all([page.keyboard.up(key), floor.keyboard.up(key)]);
+        await new Promise((r) => setTimeout(r, 600));
+      }
+    })();
+    const frames0 = await page.evaluate(() => paddle13.frames), t0 = Date.now();
+    let before = {page: cpuNs(roots.page), floor: cpuNs(roots.floor)}, start = process.hrtime.bigint();
+    for (let n = 1; n <= windows; ++n) {
+      await new Promise((r) => setTimeout(r, Math.max(0, t0 + n * windowMs - Date.now())));
+      const after = {page: cpuNs(roots.page), floor: cpuNs(roots.floor)}, now = process.hrtime.bigint();
+      const wall = Number(now - start) / 1e9;
+      for (const name of ["page", "floor"]) shares[name].push(used(before[name], after[name]) / wall * 100);
+      before = after;
+      start = now;
+    }
+    const frames1 = await page.evaluate(() => paddle13.frames), wall = (Date.now() - t0) / 1000;
+    playing = false;
+    await keys;
+    const ratios = shares.page.map((p, i) => p / shares.floor[i]);
+    const spread = (v) => `${Math.min(...v).toFixed(2)} to ${Math.max(...v).toFixed(2)}`;
+    console.log(`Chromium playing at 960 x 720 beside a bare page in a Chromium of its own, ${windows} windows of ` +
+        `${(windowMs / 1000).toFixed(1)} s; medians, all processes of each:`);
+    console.log(`  the page ${median(shares.page).toFixed(1)}% of a core, ` +
+        `${((frames1 - frames0) / wall).toFixed(1)} frames presented a second`);
+    console.log(`  the floor, a bare page moving one square at the refresh rate: ${median(shares.floor).toFixed(1)}% of a core`);
+    console.log(`  the page over the floor: ${median(ratios).toFixed(2)} (windows ${spread(ratios)}); goal <= 1.0`);
+    result("page over a bare requestAnimationFrame page", median(ratios).toFixed(2), "<=", "1.0", "x",
+        `Chromium ${median(shares.page).toFixed(1)}% of a core, the bare page's ${median(shares.floor).toFixed(1)}%; ` +
+        `median of ${windows} windows`);
   } finally {
     await browser.close();
+    if (floorBrowser) await floorBrowser.close();
     server.close();
-    fs.rmSync(userDataDir, {recursive: true, force: true});
+    for (const dir of userDataDirs) fs.rmSync(dir, {recursive: true, force: true});
   }
 })().catch((e) => {
   console.error(e);

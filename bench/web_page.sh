@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The browser page's figures: what it downloads (gzip -9), navigation to the
-# first attract frame, and Chromium's CPU while playing. Skipped, saying so,
-# where emscripten, chromium, node or npm is missing.
+# first attract frame, and Chromium's CPU while playing beside a bare page.
+# Skipped, saying so, where emscripten, chromium, node or npm is missing. With
+# PADDLE13_BENCH_RESULTS naming a file, each goal's figure is added to it as a
+# line of the summary (scripts/bench.sh).
 #   bench/web_page.sh [seconds]   (seconds of play for the CPU figure, default 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +26,10 @@ for f in index.html page.js paddle13.js paddle13.wasm QUAV.BMP sw.js manifest.we
   total=$((total + size))
   printf '  %-14s %7d bytes, %6d with gzip -9\n' "$f" "$(stat -c %s "$site/$f")" "$size"
 done
-echo "everything the page downloads: $total bytes with gzip -9 ($((total / 1024)) KB); goal <= 150 KB"
+echo "everything the page downloads: $total bytes with gzip -9 ($((total / 1024)) KB); goal <= 100 KB"
+[ -z "${PADDLE13_BENCH_RESULTS:-}" ] ||
+  printf 'page: download, gzip -9\t%s\t<=\t100\tKB\t%s bytes, what a first visit fetches\n' \
+    "$(python3 -c "print(f'{$total / 1024:.1f}')")" "$total" >>"$PADDLE13_BENCH_RESULTS"
 echo "  (beside: a whole x86 emulator in WebAssembly is about 560 KB for its first game; the usual DOS-emulator bundles several MB)"
 
 # The browser driver the set-up script installed for the tests.

@@ -3,19 +3,25 @@
 # then measures a frame against the two-copy floor, the tick, the picture load,
 # the virtual clock, the headless player against real time, the real clock's
 # tick rate and spread, the tone length in the audio output, the
-# interactive host's CPU share, latency and start-up under Xvfb, and the
-# browser page's download size, start-up and CPU in headless Chromium.
-#   scripts/bench.sh [seconds]   (seconds of real-clock and Xvfb measurement, default 30)
+# window's CPU beside DOSBox and a bare SDL2 program, its latency and
+# start-up under Xvfb, and the browser page's download size, start-up and CPU
+# beside a bare page in headless Chromium; last a summary of every goal with
+# its figure, their ratio and whether it is met.
+#   scripts/bench.sh [seconds]   (seconds of real-clock, window and page measurement, default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 
-./scripts/setup-debian.sh
+./scripts/setup-debian.sh bench
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" >/dev/null
 b=build/default
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Each part adds its goals' figures here, one tab-separated line each:
+# what, figure, <= or >=, goal, unit, detail.
+export PADDLE13_BENCH_RESULTS=$work/results.tsv
+: >"$PADDLE13_BENCH_RESULTS"
 
 gbench() {  # binary -> JSON of the mean of 5 repetitions
   "$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
@@ -27,7 +33,7 @@ gbench "$b/bench/bench_play" >"$work/play.json"
 gbench "$b/bench/bench_picture" >"$work/picture.json"
 gbench "$b/bench/bench_machine" >"$work/machine.json"
 python3 - "$work" <<'PY'
-import json, sys
+import json, os, sys
 def means(name):
     data = json.load(open(f"{sys.argv[1]}/{name}.json"))
     return {b["run_name"]: b for b in data["benchmarks"] if b.get("aggregate_name") == "mean"}
@@ -41,23 +47,34 @@ print(f"GameTick: {ns(play['BM_GameTick']):.1f} ns; goal < 50 ns")
 for name, b in picture.items():
     print(f"{name.removeprefix('BM_')}: {ns(b) / 1000:.0f} us; goal (from the executable) < 1000 us")
 print(f"one machine-second of 100 Hz ticks and 70 scan-outs on the virtual clock: {ns(machine['BM_VirtualMachineSecond']) / 1000:.1f} us")
+with open(os.environ["PADDLE13_BENCH_RESULTS"], "a") as f:
+    f.write(f"a composed and presented frame\t{frame / floor:.2f}\t<=\t1.5\tx two bare copies\t{frame / 1000:.2f} us\n")
+    f.write(f"GameTick\t{ns(play['BM_GameTick']):.1f}\t<=\t50\tns\tmean of 5\n")
+    f.write(f"the picture from the executable\t{ns(picture['BM_LoadPictureFromSelf']) / 1000:.0f}\t<=\t1000\tus\t"
+            f"palette merge included, mean of 5\n")
 PY
 
-echo "== The headless player against real time (a scripted 10-minute game, no pictures)"
-start=$(date +%s.%N)
-"$b/host/headless/paddle13-headless" --keys demo/ten_minutes.keys --trace "$work/ten.jsonl" >/dev/null
-end=$(date +%s.%N)
-python3 - "$work/ten.jsonl" "$start" "$end" <<'PY'
-import json, sys
-last = json.loads(open(sys.argv[1]).read().splitlines()[-1])
-machine_s = last["t"] / 1000
-wall = float(sys.argv[3]) - float(sys.argv[2])
-print(f"{machine_s:.0f} machine seconds (with the trace) in {wall:.2f} s of wall time: {machine_s / wall:.0f} x real time; goal >= 1000")
+echo "== The headless player against real time (a scripted 10-minute game, median of 5 runs)"
+python3 - "$b/host/headless/paddle13-headless" "$work/ten.jsonl" <<'PY'
+import json, os, statistics, subprocess, sys, time
+player, trace = sys.argv[1], sys.argv[2]
+def wall(*extra):
+    runs = []
+    for _ in range(5):
+        start = time.perf_counter()
+        subprocess.run([player, "--keys", "demo/ten_minutes.keys", *extra], check=True, stdout=subprocess.DEVNULL)
+        runs.append(time.perf_counter() - start)
+    return statistics.median(runs)
+traced = wall("--trace", trace)
+machine_s = json.loads(open(trace).read().splitlines()[-1])["t"] / 1000
+bare = wall()
+print(f"{machine_s:.0f} machine seconds with the trace in {traced:.3f} s of wall time: "
+      f"{machine_s / traced:,.0f} x real time; goal >= 3,000")
+print(f"without any output: {bare:.3f} s, {machine_s / bare:,.0f} x real time")
+with open(os.environ["PADDLE13_BENCH_RESULTS"], "a") as f:
+    f.write(f"headless with --trace\t{machine_s / traced:.0f}\t>=\t3000\tx real time\t"
+            f"{traced:.3f} s for {machine_s:.0f} s of play, median of 5 runs\n")
 PY
-start=$(date +%s.%N)
-"$b/host/headless/paddle13-headless" --keys demo/ten_minutes.keys >/dev/null
-end=$(date +%s.%N)
-python3 -c "import sys; w = float(sys.argv[2]) - float(sys.argv[1]); print(f'without any output: {w:.2f} s, {599 / w:.0f} x real time')" "$start" "$end"
 
 echo "== The real clock: an idle machine with IRQ 0 at 100 Hz for ${seconds} s"
 "$b/bench/idle_real_clock" "$seconds"
@@ -67,15 +84,33 @@ echo "== The tone in the audio output (headless WAV, the renderer SDL's callback
 python3 bench/measure_tones.py "$work/tones.wav" | head -3 | sed 's/^/tone at /'
 echo "   goal: 10 ms within 0.1 ms"
 
-echo "== The interactive host under Xvfb at 960 x 720"
-if command -v xvfb-run >/dev/null && [ -x "$b/host/sdl/paddle13" ]; then
-  bench/sdl_host_cpu.sh "$b/host/sdl/paddle13" "$b/bench/sdl_full_present" "$seconds" | tee "$work/sdl.txt"
+echo "== The window under Xvfb at 960 x 720, beside DOSBox and a bare SDL2 program"
+if command -v Xvfb >/dev/null && [ -x "$b/host/sdl/paddle13" ]; then
+  bench/sdl_host_cpu.sh "$b/host/sdl/paddle13" "$b/bench/sdl_full_present" "$seconds"
 else
-  echo "skipped: xvfb-run or the SDL host is missing"
+  echo "skipped: Xvfb or the window host is missing"
+  printf 'window over the bare SDL2 floor\tskipped\t<=\t1.15\tx\tno Xvfb or window host\n' >>"$PADDLE13_BENCH_RESULTS"
 fi
 
-echo "== The browser page in headless Chromium (served from 127.0.0.1, 960 x 720, 20 s of play)"
-bench/web_page.sh 20
-if [ -s "$work/sdl.txt" ]; then
-  echo "  beside the window host: $(grep -m1 '^paddle13 over' "$work/sdl.txt")"
-fi
+echo "== The browser page in headless Chromium (served from 127.0.0.1, 960 x 720, $seconds s of play)"
+bench/web_page.sh "$seconds"
+
+echo "== Summary: every goal of this run"
+python3 - "$PADDLE13_BENCH_RESULTS" <<'PY'
+import sys
+rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
+table = [("what", "goal", "figure", "ratio", "met")]
+for what, value, op, goal, unit, detail in rows:
+    if value == "skipped":
+        table.append((what, f"{op} {goal} {unit}", f"skipped: {detail}", "", "?"))
+        continue
+    ratio = float(value) / float(goal)
+    met = ratio <= 1 if op == "<=" else ratio >= 1
+    table.append((what, f"{op} {goal} {unit}", f"{value} {unit} ({detail})", f"{ratio:.2f}", "yes" if met else "NO"))
+widths = [max(len(r[i]) for r in table) for i in range(5)]
+for n, r in enumerate(table):
+    print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
+    if n == 0:
+        print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+print("ratio: the figure over its goal; a goal of at most is met at 1 or less, one of at least at 1 or more")
+PY

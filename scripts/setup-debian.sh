@@ -3,8 +3,9 @@
 # an argument (or with "test") also what the tests, benchmarks and fuzzers
 # need, the browser test's packages from the npm registry included (into
 # .cache/web-test, from tests/web/package-lock.json); "web" is what the
-# browser page's build and a local server need.
-#   setup-debian.sh [play|test|web]
+# browser page's build and a local server need; "bench" is "test" and what
+# scripts/bench.sh compares against (DOSBox, and nasm for its DOS program).
+#   setup-debian.sh [play|test|web|bench]
 set -eu
 play="build-essential cmake pkg-config
   libsdl2-dev libcli11-dev libpng-dev libgif-dev libisal-dev libdeflate-dev zlib1g-dev"
@@ -14,12 +15,14 @@ test="git libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils groff-base file lintian xdg-user-dirs
   emscripten chromium"
 web="build-essential cmake libpng-dev emscripten python3"
+bench="dosbox nasm"
 mode=${1:-test}
 case "$mode" in
   play) packages=$play ;;
   test) packages="$play $test" ;;
   web) packages=$web ;;
-  *) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
+  bench) packages="$play $test $bench"; mode=test ;;
+  *) echo "usage: $0 [play|test|web|bench]" >&2; exit 2 ;;
 esac
 # Debian's npm only where no npm is found: one that came with another Node.js
 # would conflict with it.
