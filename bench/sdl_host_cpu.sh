@@ -105,7 +105,9 @@ c:
 FULLCOPY.COM
 exit
 CONF
-  DISPLAY=${display[dosbox]} dosbox -conf "$work/dos/bench.conf" -noconsole >"$work/dos/out" 2>&1 &
+  # DOSBox's SDL 1.2 writes a disk-audio buffer every 150 ms unless told;
+  # SDL 2 waits a buffer's length, as a sound card would: 1024 samples at 44.1 kHz.
+  DISPLAY=${display[dosbox]} SDL_DISKAUDIODELAY=23 dosbox -conf "$work/dos/bench.conf" -noconsole >"$work/dos/out" 2>&1 &
   dos=$!
 fi
 
