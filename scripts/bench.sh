@@ -89,7 +89,6 @@ if command -v Xvfb >/dev/null && [ -x "$b/host/sdl/paddle13" ]; then
   bench/sdl_host_cpu.sh "$b/host/sdl/paddle13" "$b/bench/sdl_full_present" "$seconds"
 else
   echo "skipped: Xvfb or the window host is missing"
-  printf 'window over the bare SDL2 floor\tskipped\t<=\t1.15\tx\tno Xvfb or window host\n' >>"$PADDLE13_BENCH_RESULTS"
 fi
 
 echo "== The browser page in headless Chromium (served from 127.0.0.1, 960 x 720, $seconds s of play)"
@@ -99,6 +98,13 @@ echo "== Summary: every goal of this run"
 python3 - "$PADDLE13_BENCH_RESULTS" <<'PY'
 import sys
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
+# Goals a part may have skipped, having said why above.
+expected = [("window over the bare SDL2 floor", "<=", "1.15", "x"), ("window over DOSBox", "<=", "0.25", "x"),
+            ("page: download, gzip -9", "<=", "100", "KB"), ("page: navigation to the first frame", "<=", "100", "ms"),
+            ("page over a bare requestAnimationFrame page", "<=", "1.0", "x")]
+for what, op, goal, unit in expected:
+    if not any(r[0] == what for r in rows):
+        rows.append([what, "skipped", op, goal, unit, "not measured, see above"])
 table = [("what", "goal", "figure", "ratio", "met")]
 for what, value, op, goal, unit, detail in rows:
     if value == "skipped":
