@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -556,6 +557,20 @@ std::vector<uint8_t> PaintIcon(const Canvas& c, int size) {
   return rgb;
 }
 
+// Each pixel of a side x side RGB image as a block x block square.
+std::vector<uint8_t> Enlarge(const std::vector<uint8_t>& rgb, int side, int block) {
+  if (block == 1) return rgb;
+  const int big = side * block;
+  std::vector<uint8_t> out(static_cast<size_t>(big * big * 3));
+  for (int y = 0; y < big; ++y) {
+    for (int x = 0; x < big; ++x) {
+      const size_t from = static_cast<size_t>(((y / block) * side + x / block) * 3);
+      std::copy_n(rgb.begin() + static_cast<std::ptrdiff_t>(from), 3, out.begin() + (y * big + x) * 3);
+    }
+  }
+  return out;
+}
+
 struct Colour8 {
   uint8_t r = 0, g = 0, b = 0;
 };
@@ -747,12 +762,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int a = 2; a + 1 < argc; a += 2) {
-    const int size = std::atoi(argv[a + 1]);
-    if (size < 16 || size > 1024) {
-      std::cerr << "paint_background: icon size " << argv[a + 1] << " is not 16 to 1024\n";
+    // SIZE or SIZE/BLOCK: an icon painted at SIZE / BLOCK pixels and shown in
+    // blocks of BLOCK x BLOCK, which makes a large icon a small file.
+    char* rest = nullptr;
+    const long size = std::strtol(argv[a + 1], &rest, 10);
+    const long block = *rest == '/' ? std::strtol(rest + 1, &rest, 10) : 1;
+    if (*rest != '\0' || size < 16 || size > 1024 || block < 1 || size % block != 0 || size / block < 16) {
+      std::cerr << "paint_background: icon size " << argv[a + 1] << " is not 16 to 1024 (or SIZE/BLOCK of 16 or more)\n";
       return 2;
     }
-    if (!WritePngRgb(argv[a], size, size, PaintIcon(canvas, size))) {
+    if (!WritePngRgb(argv[a], static_cast<int>(size), static_cast<int>(size),
+                     Enlarge(PaintIcon(canvas, static_cast<int>(size / block)), static_cast<int>(size / block),
+                             static_cast<int>(block)))) {
       std::cerr << "paint_background: cannot write " << argv[a] << "\n";
       return 1;
     }
