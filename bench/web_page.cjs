@@ -6,6 +6,7 @@ const fs = require("fs");
 const http = require("http");
 const os = require("os");
 const path = require("path");
+const zlib = require("zlib");
 
 const [site, seconds = "20"] = process.argv.slice(2);
 // What the tests read of the page (its first picture, frames, the game's
@@ -70,8 +71,11 @@ function result(what, value, op, goal, unit, detail) {
 }
 
 (async () => {
+  // The paths served, for the list of what a first visit fetches.
+  let served = null;
   const server = http.createServer((req, res) => {
     const name = new URL(req.url, "http://localhost").pathname;
+    if (served) served.push(name);
     if (name === "/floor.html") {
       res.writeHead(200, {"Content-Type": "text/html"});
       res.end(FLOOR);
@@ -79,7 +83,11 @@ function result(what, value, op, goal, unit, detail) {
     }
     const file = path.join(site, name === "/" ? "index.html" : name);
     fs.readFile(file, (error, data) => {
-      res.writeHead(error ? 404 : 200, {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream"});
+      // As every static server does, so that the worker's install finds the
+      // files of the visit in the browser's cache rather than fetching them again.
+      const headers = {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream"};
+      if (!error) headers["Last-Modified"] = fs.statSync(file).mtime.toUTCString();
+      res.writeHead(error ? 404 : 200, headers);
       res.end(error ? undefined : data);
     });
   });
@@ -107,9 +115,23 @@ function result(what, value, op, goal, unit, detail) {
       const page = await context.newPage();
       await page.evaluateOnNewDocument(hooks);
       await page.setViewport({width: 960, height: 720});
+      if (i === 0) served = [];
       await page.goto(base);
       await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});
       firsts.push(await page.evaluate(() => paddle13.firstFrameMs));
+      if (i === 0) {
+        // The worker installs and the browser looks at the manifest after the first frame.
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000}).catch(() => {});
+        await new Promise((r) => setTimeout(r, 3000));
+        let bytes = 0;
+        for (const name of served) {
+          const file = path.join(site, name === "/" ? "index.html" : name);
+          if (fs.existsSync(file)) bytes += zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
+        }
+        console.log(`a first visit fetched ${served.length} files, ${bytes} bytes with gzip -9 (${Math.floor(bytes / 1024)} KB): ` +
+            served.join(" "));
+        served = null;
+      }
       await context.close();
     }
     firsts.sort((a, b) => a - b);

@@ -29,8 +29,13 @@ Session::Session(SessionConfig config) : config_(std::move(config)) {}
 
 bool Session::Open(std::string& error) {
   if (!config_.trace_path.empty()) {
+#if PADDLE13_SESSION_WITHOUT_TRACE
+    error = config_.trace_path + ": this build writes no trace";
+    return false;
+#else
     if (!trace_.Open(config_.trace_path, error)) return false;
     fan_out_.Add(&trace_);
+#endif
   }
   return !Recording() || record_.Open(config_.record_path, config_.record_comment, error);
 }
@@ -74,7 +79,9 @@ const EndRecord& Session::Run(void (*entry)()) {
 }
 
 void Session::Finish() {
+#if !PADDLE13_SESSION_WITHOUT_TRACE
   if (std::string error; !trace_.Finish(end_, error)) Fail(error);
+#endif
   if (std::string error; !record_.Finish(error)) {
     recording_failed_ = true;
     Fail(error);

@@ -57,7 +57,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Creates the trace and the recording; false with "PATH: cause" in error,
-  // nothing of the run started.
+  // nothing of the run started. A build without the trace writer (the page's
+  // for players, PADDLE13_SESSION_WITHOUT_TRACE) refuses a trace here.
   bool Open(std::string& error);
   // Before Boot: one more listener, told everything after the trace is.
   void Listen(MachineObserver* observer);
@@ -120,7 +121,9 @@ class Session {
 
   const SessionConfig config_;
   FanOut fan_out_;
+#if !PADDLE13_SESSION_WITHOUT_TRACE
   TraceWriter trace_;
+#endif
   KeyRecording record_;
   bool recording_failed_ = false;
   std::vector<SessionOutput*> outputs_;

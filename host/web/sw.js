@@ -5,6 +5,8 @@
 "use strict";
 const CACHE = "paddle13-@VERSION@";
 const FILES = ["./", @FILES@];
+// Kept at their first use: the replay build, which only a replay loads.
+const LATER = [@LATER@].map((name) => new URL(name, location).href);
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
@@ -21,7 +23,16 @@ self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== location.origin) return;
   // The page opened with ?keys= is the page itself; a key script it fetches is not kept.
+  // The page is kept once, as "./", which also answers for index.html.
+  const url = new URL(request.url);
+  const page = request.mode === "navigate" && url.pathname === new URL("index.html", location).pathname;
   event.respondWith(caches.open(CACHE)
-      .then((cache) => cache.match(request, {ignoreSearch: request.mode === "navigate"}))
-      .then((kept) => kept || fetch(request)));
+      .then((cache) => cache.match(page ? "./" : request, {ignoreSearch: request.mode === "navigate"}))
+      .then((kept) => kept || fetch(request).then((response) => {
+        if (response.ok && LATER.includes(request.url)) {
+          const copy = response.clone();
+          event.waitUntil(caches.open(CACHE).then((cache) => cache.put(request, copy)));
+        }
+        return response;
+      })));
 });

@@ -22,7 +22,7 @@
 #include "host/web/page_clock.h"
 #include "host/web/page_controls.h"
 #include "host/web/page_output.h"
-#include "host/web/replay_clock.h"
+#include "host/web/web_host.h"
 #include "picture/picture_check.h"
 #include "platform/chips/vga.h"
 #include "platform/host.h"
@@ -69,14 +69,11 @@ struct PageSession {
   PageClock clock;
   PageOutput output;
   PageControls controls{clock};
-  ReplayClock replay_clock{false};
-  ReplayClock paced_replay_clock{true};
   Session* session = nullptr;  // the run under way, if any
   bool replaying = false;      // the run under way plays a key script, which no control disturbs
   bool folder_made = false;
   std::string exit_json;
   std::string text_screen;
-  std::string problem;  // why the last replay could not start
 };
 
 PageSession g_page;
@@ -95,12 +92,12 @@ void MakeFolder() {
   PageFetchFile(kPictureFileName, PicturePath().c_str());
 }
 
-// Runs the program once: played on the page's clock, recording its keys, or
-// replaying key bytes on a replay clock, keeping its trace at trace_path.
-int Run(ReplayClock* replay_clock, KeyScript key_bytes, std::string trace_path) {
+}  // namespace
+
+int RunOnPage(MachineClock* replay_clock, KeyScript key_bytes, std::string trace_path, std::string& problem) {
   MakeFolder();
   SessionConfig config;
-  config.clock = replay_clock ? static_cast<MachineClock*>(replay_clock) : &g_page.clock;
+  config.clock = replay_clock ? replay_clock : &g_page.clock;
   config.self_path = std::string(kProgramFolder) + "/PADDLE13.EXE";
   config.current_directory = kProgramFolder;
   config.replay = std::move(key_bytes);
@@ -113,9 +110,8 @@ int Run(ReplayClock* replay_clock, KeyScript key_bytes, std::string trace_path) 
     config.pause_clock = [](bool paused) { paused ? g_page.clock.Pause() : g_page.clock.Resume(); };
   }
   Session session(std::move(config));
-  if (std::string error; !session.Open(error)) {
-    g_page.problem = error;
-    std::fprintf(stderr, "%s\n", error.c_str());
+  if (!session.Open(problem)) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
     return 2;
   }
   g_page.replaying = replay_clock != nullptr;
@@ -145,31 +141,14 @@ int Run(ReplayClock* replay_clock, KeyScript key_bytes, std::string trace_path) 
   return end.result.exit_code;
 }
 
-}  // namespace
-
 extern "C" {
 
 // Plays the program once on the page's clock, writing the run's trace to
 // trace_path (none when empty); returns its exit code.
-EMSCRIPTEN_KEEPALIVE int web_play(const char* trace_path) { return Run(nullptr, {}, trace_path); }
-
-// Replays the key script at keys_path, paced at the speed it was played or as
-// fast as it goes, writing the run's trace to trace_path (none when empty);
-// returns the exit code, or 2 when the script cannot be read (web_problem
-// says why).
-EMSCRIPTEN_KEEPALIVE int web_replay(const char* keys_path, const char* trace_path, int paced) {
-  g_page.problem.clear();
-  KeyScript key_bytes;
-  if (std::string error; !LoadKeyScript(keys_path, key_bytes, error)) {
-    g_page.problem = error;
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
-  return Run(paced ? &g_page.paced_replay_clock : &g_page.replay_clock, std::move(key_bytes), trace_path);
+EMSCRIPTEN_KEEPALIVE int web_play(const char* trace_path) {
+  std::string problem;
+  return RunOnPage(nullptr, {}, trace_path, problem);
 }
-
-// Why the last replay could not start: the script and its line, or the file.
-EMSCRIPTEN_KEEPALIVE const char* web_problem() { return g_page.problem.c_str(); }
 
 // A control of the page went down or up, by its number; false when it holds
 // no key of the PC's.

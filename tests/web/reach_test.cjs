@@ -73,6 +73,7 @@ const phone = {viewport: {width: 390, height: 844, isMobile: true, hasTouch: tru
 
 const cases = {
   async "after one visit the page plays with the network off, installable, under its own CSP"(page, base, device) {
+    const visit = requests.length;
     await page.goto(base + "/");
     await firstPicture(page);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
@@ -90,6 +91,19 @@ const cases = {
     await plays(page, device === "phone");
     assert(await page.evaluate(() => window.violations.length === 0), "CSP violations: " +
         JSON.stringify(await page.evaluate(() => window.violations)));
+    // A player's visit leaves the replay build alone; the first replay fetches it, and then it replays offline too.
+    const fetched = requests.slice(visit);
+    assert(!fetched.some((name) => name.startsWith("/paddle13-replay")), "a player's visit fetched " + fetched.join(" "));
+    await page.setOfflineMode(false);
+    // Only the fragment differs from the page's address: a reload makes it a new visit.
+    await page.goto(base + "/#keys=" + zlib.deflateRawSync("100 tap Space\n").toString("base64url"));
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById("replay").textContent === "Replay", {timeout: 15000});
+    await page.waitForFunction(async () => (await caches.match("paddle13-replay.wasm")) !== undefined, {timeout: 5000});
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById("replay").textContent === "Replay", {timeout: 15000});
+    assert(await page.evaluate(() => typeof Module._web_replay === "function"), "offline, the link loaded no replay build");
     // Installing needs a profile of its own, not a fresh context: the next device starts unvisited.
     await page.setOfflineMode(false);
     await page.evaluate(async () => {
@@ -120,7 +134,9 @@ const cases = {
     await viewer.evaluateOnNewDocument(() => { paddle13.trace = "/link-trace.jsonl"; });
     await viewer.goto(link);
     await viewer.waitForFunction(() => document.getElementById("replay").textContent === "Replay", {timeout: 15000});
-    assert(await viewer.evaluate(() => paddle13.game().running), "the link did not start a replay");
+    // The sign comes before the run, which first fetches the picture.
+    await viewer.waitForFunction(() => paddle13.game().running, {timeout: 5000})
+        .catch(() => { throw new Error("the link did not start a replay"); });
     await viewer.waitForSelector("#again", {visible: true, timeout: 60000});
     const trace = await viewer.evaluate(() => Module.FS.readFile("/link-trace.jsonl", {encoding: "utf8"}));
     fs.writeFileSync(path.join(work, "shared_web.jsonl"), trace);

@@ -2,7 +2,7 @@
 // module, then the picture) counted as it arrives and shown as a bar and a
 // percentage. A file sent compressed has no size to count against; then the
 // bar only moves and the words say how much has come.
-function makeLoader(hint, bar) {
+function makeLoader(hint, bar, wasm) {
   const show = (what, got, total) => {
     if (total > 0) {
       bar.value = Math.min(got / total, 1);
@@ -41,9 +41,9 @@ function makeLoader(hint, bar) {
   // Compiled as it streams in when the server names it application/wasm, as
   // the module's own loader does; from the whole file otherwise.
   function instantiateWasm(imports, receive) {
-    fetchCounted("paddle13.wasm", "the game")
+    fetchCounted(wasm, "the game")
         .then((response) => {
-          if (!response.ok) throw new Error(`paddle13.wasm: ${response.status} ${response.statusText}`);
+          if (!response.ok) throw new Error(`${wasm}: ${response.status} ${response.statusText}`);
           if ((response.headers.get("Content-Type") || "").startsWith("application/wasm")) {
             return WebAssembly.instantiateStreaming(response, imports);
           }

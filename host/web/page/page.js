@@ -86,6 +86,12 @@ function start() {
   })().catch((e) => { note.textContent = String(e); });
 }
 
-const loader = makeLoader($("hint"), $("progress"));
+// A player's visit loads the player's build of the module; a replay, or a
+// test that asks for a trace, the build that also reads key scripts and
+// writes traces.
+const build = location.hash.startsWith("#keys=") || new URLSearchParams(location.search).has("keys") ||
+    (window.paddle13 && window.paddle13.trace) ? "paddle13-replay" : "paddle13";
+const loader = makeLoader($("hint"), $("progress"), build + ".wasm");
 window.Module = {postRun: [start], instantiateWasm: loader.instantiateWasm, fetchCounted: loader.fetchCounted};
+document.body.append(Object.assign(document.createElement("script"), {src: build + ".js"}));
 keepForOffline($("note"));
