@@ -21,6 +21,7 @@
 #include "host/common/trace.h"
 #include "host/web/page_clock.h"
 #include "host/web/page_controls.h"
+#include "host/web/page_files.h"
 #include "host/web/page_output.h"
 #include "host/web/web_host.h"
 #include "picture/picture_check.h"
@@ -56,7 +57,7 @@ EM_ASYNC_JS(int, PageFetchFile, (const char* url, const char* path), {
     const name = UTF8ToString(url);
     const response = await (Module.fetchCounted ? Module.fetchCounted(name) : fetch(name));
     if (!response.ok) return 0;
-    FS.writeFile(UTF8ToString(path), new Uint8Array(await response.arrayBuffer()));
+    Module.FS.writeFile(UTF8ToString(path), new Uint8Array(await response.arrayBuffer()));
     return 1;
   } catch (e) {
     return 0;
@@ -217,9 +218,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
 }  // extern "C"
 
 int main() {
-  // The page's file system starts with a umask of 0777, which leaves a file
-  // written under a temporary name and renamed into place unreadable.
-  ::umask(022);
+  PageFilesOpen();
   PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, ConsoleScreen::kRows, kSpeakerSampleRate,
                  static_cast<double>(kLargestDrawablePicture), kRecordingPath);
   for (uint32_t i = 0; i < PageControls::Count(); ++i) PageLearnControl(PageControls::Name(i), static_cast<int>(i));
