@@ -75,7 +75,6 @@ function result(what, value, op, goal, unit, detail) {
   let served = null;
   const server = http.createServer((req, res) => {
     const name = new URL(req.url, "http://localhost").pathname;
-    if (served) served.push(name);
     if (name === "/floor.html") {
       res.writeHead(200, {"Content-Type": "text/html"});
       res.end(FLOOR);
@@ -84,9 +83,21 @@ function result(what, value, op, goal, unit, detail) {
     const file = path.join(site, name === "/" ? "index.html" : name);
     fs.readFile(file, (error, data) => {
       // As every static server does, so that the worker's install finds the
-      // files of the visit in the browser's cache rather than fetching them again.
+      // files of the visit in the browser's cache rather than fetching them
+      // again, and a file built a moment ago, which the cache must look at
+      // again, comes back as not modified rather than fetched twice.
       const headers = {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream"};
-      if (!error) headers["Last-Modified"] = fs.statSync(file).mtime.toUTCString();
+      if (!error) {
+        const modified = fs.statSync(file).mtime;
+        headers["Last-Modified"] = modified.toUTCString();
+        const since = Date.parse(req.headers["if-modified-since"] || "");
+        if (Math.floor(modified.getTime() / 1000) * 1000 <= since) {
+          res.writeHead(304, headers);
+          res.end();
+          return;
+        }
+      }
+      if (served && !error) served.push(name);
       res.writeHead(error ? 404 : 200, headers);
       res.end(error ? undefined : data);
     });
@@ -130,6 +141,8 @@ function result(what, value, op, goal, unit, detail) {
         }
         console.log(`a first visit fetched ${served.length} files, ${bytes} bytes with gzip -9 (${Math.floor(bytes / 1024)} KB): ` +
             served.join(" "));
+        result("page: download, gzip -9", (bytes / 1024).toFixed(1), "<=", "100", "KB",
+            `${bytes} bytes, the ${served.length} files a first visit fetched`);
         served = null;
       }
       await context.close();
