@@ -1,8 +1,10 @@
 // paddle13: the game in a window. The virtual PC runs the program on a clock
-// that real time paces, in a thread of its own; the main thread owns the window, the input and
-// the audio device, and sleeps between what it has to do. The machine never
-// waits for the window: it leaves each scan-out in a mailbox, which the window
-// looks into on the VGA timeline.
+// that real time paces, as a fiber on the one thread that also owns the
+// window, the input and the audio device and sleeps between what it has to
+// do. While the game is shown the machine runs only when a scan-out is due:
+// it catches up with real time, leaves the scan-out in a mailbox, and the
+// window shows it. Nothing else of it is seen sooner, and keys keep the
+// times they were pressed at.
 #include <SDL.h>
 #include <poll.h>
 #include <pthread.h>
@@ -15,12 +17,12 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/startup.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/keyboard_map.h"
+#include "host/sdl/machine_fiber.h"
 #include "host/sdl/options.h"
 #include "host/sdl/sdl_start.h"
 #include "host/sdl/text_screen.h"
@@ -46,10 +48,8 @@ void HandleKey(WindowHost& h, const SDL_KeyboardEvent& key) {
   h.PlayKey(*pc_key, down);
 }
 
-// Returns false once the machine has ended.
-bool HandleEvent(WindowHost& h, const SDL_Event& e) {
+void HandleEvent(WindowHost& h, const SDL_Event& e) {
   if (IsWakeup(e)) {
-    if (WakeupCode(e) == WakeCode::kEnded) return false;
     if (WakeupCode(e) == WakeCode::kRecordingStopped) {
       h.window.SetMessage(OverlayPlace::kTop, "Recording stopped: cannot write it");
     }
@@ -63,7 +63,7 @@ bool HandleEvent(WindowHost& h, const SDL_Event& e) {
         h.notes.ShowHint(h.clock.MicrosSinceStart());
       }
     }
-    return true;
+    return;
   }
   switch (e.type) {
     case SDL_QUIT: h.session.RequestEnd(0); break;
@@ -93,19 +93,29 @@ bool HandleEvent(WindowHost& h, const SDL_Event& e) {
           [&h](HostAction action) { h.Perform(action); });
       break;
   }
-  return true;
+}
+
+// When the machine must run next (microseconds since main()): while the
+// window shows the game, at each scan-out, which is all that anyone sees of
+// it; otherwise when its wait is over or something has been posted to it.
+int64_t MachineDueUs(WindowHost& h, const MachineFiber& machine) {
+  if (!h.clock.Booted()) return 0;
+  if (h.window.IsOpen()) return h.window.NextLookUs();
+  if (h.machine_clock.inbox().HasPosted()) return 0;
+  const MachineFiber::Steady::time_point until = machine.WaitsUntil();
+  return until == MachineFiber::Steady::time_point::max() ? Window::kNoLook : h.clock.MicrosSinceStart(until);
 }
 
 // Sleeps until the time (microseconds since main()), an event of the window
-// system, or a wake-up from another thread. Returns false once the machine
-// has ended.
-bool SleepUntil(WindowHost& h, int64_t wake_us) {
+// system, or a wake-up from another thread.
+void SleepUntil(WindowHost& h, int64_t wake_us) {
   const int64_t wait_us = wake_us == Window::kNoLook ? -1 : std::max<int64_t>(0, wake_us - h.clock.MicrosSinceStart());
   if (h.window.IsOpen() && h.window.EventDescriptor() < 0) {
     SDL_Event event;
     const int got = wait_us < 0 ? SDL_WaitEvent(&event)
                                 : SDL_WaitEventTimeout(&event, static_cast<int>((wait_us + 999) / 1000));
-    return !got || HandleEvent(h, event);
+    if (got) HandleEvent(h, event);
+    return;
   }
   std::vector<pollfd> fds = {{WakeupDescriptor(), POLLIN, 0}};
   if (h.window.IsOpen()) fds.push_back({h.window.EventDescriptor(), POLLIN, 0});
@@ -114,33 +124,30 @@ bool SleepUntil(WindowHost& h, int64_t wake_us) {
   ppoll(fds.data(), fds.size(), wait_us < 0 ? nullptr : &timeout, nullptr);
   if (fds[0].revents & POLLIN) DrainWakeup();
   h.pads.DrainDescriptors();
-  return true;
 }
 
-// Runs the machine in its thread and the event loop in this one until the
-// machine has ended; then puts everything away and reports.
+// Runs the machine and the event loop until the machine has ended; then puts
+// everything away and reports.
 int Run(WindowHost& h) {
-  std::thread machine([&h] {
-    pthread_setname_np(pthread_self(), "machine");
+  MachineFiber machine([&h] {
     h.session.Boot();
     h.clock.MarkBoot();
-    PostWakeup(WakeCode::kWake);
     h.session.Run(&ProgramMain);
-    PostWakeup(WakeCode::kEnded);
   });
-  bool running = true;
-  while (running) {
+  h.machine_clock.SetWaiter([&machine](MachineFiber::Steady::time_point until) { machine.Yield(until); });
+  for (;;) {
+    if (MachineDueUs(h, machine) <= h.clock.MicrosSinceStart() && !machine.Resume()) break;
     // Present first: the present's round trip to the display can bring input
     // along, which the drain below must see before the thread sleeps.
     h.window.LookAtScanOuts();
     SDL_Event event;
     bool handled = true;
-    while (running && handled) {
+    while (handled) {
       // SDL pumps the display only on the first poll of a drain; what handling
       // an event sent to the display may have brought back needs another.
       handled = false;
-      while (running && SDL_PollEvent(&event)) {
-        running = HandleEvent(h, event);
+      while (SDL_PollEvent(&event)) {
+        HandleEvent(h, event);
         handled = true;
       }
     }
@@ -149,9 +156,8 @@ int Run(WindowHost& h) {
     if (const int code = EndingSignalExitCode()) h.session.RequestEnd(code);
     const MachineTime due = h.input.NextDue();
     const int64_t input_us = due == kNoDeadline ? Window::kNoLook : h.clock.MicrosOf(due);
-    if (running) running = SleepUntil(h, std::min({h.window.NextLookUs(), input_us, h.notes.NextDueUs()}));
+    SleepUntil(h, std::min({MachineDueUs(h, machine), h.window.NextLookUs(), input_us, h.notes.NextDueUs()}));
   }
-  machine.join();
   h.pads.CloseAll();
   h.window.Close();
   if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) ShowTextScreen(rows, h.window.Place());

@@ -99,7 +99,21 @@ void PacedClock::SleepUntil(MachineTime t) {
     return;
   }
   std::unique_lock lock(mutex_);
-  wakeup_.wait(lock, [this] { return inbox().HasPosted(); });
+  while (!inbox().HasPosted()) Wait(lock, Steady::time_point::max());
+}
+
+void PacedClock::Wait(std::unique_lock<std::mutex>& lock, Steady::time_point until) {
+  if (!waiter_) {
+    if (until == Steady::time_point::max()) {
+      wakeup_.wait(lock);
+    } else {
+      wakeup_.wait_until(lock, until);
+    }
+    return;
+  }
+  lock.unlock();
+  waiter_(until);
+  lock.lock();
 }
 
 MachineTime PacedClock::Advance(MachineTime t, bool may_stop_short) {
@@ -119,11 +133,7 @@ MachineTime PacedClock::Advance(MachineTime t, bool may_stop_short) {
       return now_;
     }
     if (may_stop_short && target == t) return now_;
-    if (paused_) {
-      wakeup_.wait(lock);
-    } else {
-      wakeup_.wait_until(lock, WhenReachedLocked(target - kLead));
-    }
+    Wait(lock, WhenReachedLocked(target - kLead));
   }
 }
 

@@ -19,11 +19,18 @@ class PacedClock final : public MachineClock {
   using Steady = std::chrono::steady_clock;
   // Told each key byte's time as it is scheduled, on the machine's thread.
   using KeyRecorder = std::function<void(MachineTime, std::span<const uint8_t>)>;
+  // How the machine waits for a real time (Steady's max: for a post or the
+  // pause's end), instead of sleeping on the clock's own condition variable:
+  // a host that runs the machine on its own thread hands the thread back.
+  // Called with no lock held; the wait may end early, the clock looks again.
+  using Waiter = std::function<void(Steady::time_point)>;
 
   // speed: machine seconds per real second (1 to play; more for tests).
   explicit PacedClock(double speed = 1.0) : speed_(speed) {}
 
   void SetKeyRecorder(KeyRecorder recorder) { recorder_ = std::move(recorder); }
+  // Before the boot.
+  void SetWaiter(Waiter waiter) { waiter_ = std::move(waiter); }
 
   // Any thread: stops and restarts machine time.
   void Pause();
@@ -54,9 +61,13 @@ class PacedClock final : public MachineClock {
   Steady::time_point WhenReachedLocked(MachineTime t) const;
   // The time the bytes of a post of this mark leave at, if taken next.
   MachineTime PostTime(MachineTime mark) const;
+  // Waits, the lock held on entry and on return, until the real time or a
+  // notification.
+  void Wait(std::unique_lock<std::mutex>& lock, Steady::time_point until);
 
   const double speed_;
   KeyRecorder recorder_;
+  Waiter waiter_;
   MachineTime now_ = 0;                 // machine thread only
   MachineTime last_key_time_ = 0;       // machine thread only: when the last post's bytes left
   MachineTime last_posted_ = 0;         // and the whole millisecond it was posted in

@@ -11,7 +11,6 @@
 
 enum class WakeCode : Sint32 {
   kVideoMode,  // the program set a mode: value is the mode number
-  kEnded,      // the machine's run is over
   kWake,       // only look again (a signal, the boot)
   kRecordingStopped,  // a write to the recording failed: it ends there
 };

@@ -10,13 +10,6 @@
 
 namespace {
 
-// The window's thread looks into the mailbox this long after each scan-out's
-// time, and again a few times a millisecond apart if the machine's thread has
-// not got there yet.
-constexpr MachineTime kLookDelay = 300 * kPicosecondsPerMicrosecond;
-constexpr MachineTime kLookRetryDelay = 250 * kPicosecondsPerMicrosecond;
-constexpr int kLookRetries = 8;
-
 // The last frame of the VGA timeline that started at or before t.
 int64_t FrameAtOrBefore(MachineTime t) {
   const double frame_ps = static_cast<double>(kDotsPerLine) * kLinesPerFrame * kPicosecondsPerSecond / kDotClockHz;
@@ -86,7 +79,6 @@ bool Window::Open() {
   if (EnsureSurface()) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
   have_shown_ = false;
   looked_frame_ = FrameAtOrBefore(clock_.MachineNow()) - 1;
-  look_retries_ = 0;
   timing_.Add("window %lld", Micros(clock_.MicrosSinceStart()));
   return true;
 }
@@ -247,15 +239,10 @@ bool Window::TakeScanOut() {
 
 void Window::LookAtScanOuts() {
   if (!window_ || !clock_.Booted()) return;
-  const MachineTime now = clock_.MachineNow();
-  const int64_t due = FrameAtOrBefore(now - kLookDelay);
+  const int64_t due = FrameAtOrBefore(clock_.MachineNow());
   if (due <= looked_frame_) return;
-  if (!TakeScanOut() && look_retries_++ < kLookRetries) {
-    retry_at_us_ = clock_.MicrosOf(now + kLookRetryDelay);
-    return;
-  }
+  TakeScanOut();
   looked_frame_ = due;
-  look_retries_ = 0;
 }
 
 bool Window::GamePicture(int min_width, std::vector<uint8_t>& rgb, int& width, int& height) const {
@@ -285,6 +272,5 @@ bool Window::GamePicture(int min_width, std::vector<uint8_t>& rgb, int& width, i
 
 int64_t Window::NextLookUs() const {
   if (!window_ || !clock_.Booted()) return kNoLook;
-  if (look_retries_ > 0) return retry_at_us_;
-  return clock_.MicrosOf(VgaFrameStart(looked_frame_ + 1) + kLookDelay);
+  return clock_.MicrosOf(VgaFrameStart(looked_frame_ + 1));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The game's window while the program is in graphics mode: it looks into the
-// scan-out mailbox on the VGA timeline (the machine never waits for it or
-// wakes it through the display) and draws what the presenter says changed,
+// scan-out mailbox on the VGA timeline, once the machine has caught up with
+// each scan-out's time, and draws what the presenter says changed,
 // the overlay included, scaled to the window's size, into the window's own
 // framebuffer. Used by the window's thread only.
 #include <SDL.h>
@@ -57,7 +57,8 @@ class Window {
   void OnSizeChanged();
   void OnExposed();
 
-  // Takes and shows the scan-out that is due, if any.
+  // Takes and shows the scan-out that is due, if any, and if the machine has
+  // left a new one.
   void LookAtScanOuts();
   // The host's overlay: a message at a place, shown at once; empty clears it.
   void SetMessage(OverlayPlace place, std::string_view text);
@@ -65,7 +66,8 @@ class Window {
   // at 4:3, the picture's size in the window but at least min_width wide;
   // false before the first scan-out.
   bool GamePicture(int min_width, std::vector<uint8_t>& rgb, int& width, int& height) const;
-  // When to look next (microseconds since main()), or kNoLook.
+  // When to look next (microseconds since main()), or kNoLook: the time the
+  // machine must have caught up with.
   int64_t NextLookUs() const;
 
  private:
@@ -115,9 +117,6 @@ class Window {
   std::vector<RowRun> runs_;
   std::vector<SDL_Rect> rects_;
 
-  // The last frame of the VGA timeline looked at, and the looks again a
-  // little later when the machine's thread had not got there yet.
+  // The last frame of the VGA timeline looked at.
   int64_t looked_frame_ = -1;
-  int look_retries_ = 0;
-  int64_t retry_at_us_ = 0;
 };

@@ -1,0 +1,44 @@
+#pragma once
+// The machine's run as a stackful fiber on the window's thread: the machine
+// runs only inside Resume, and each of its waits hands the thread back until
+// the window resumes it. No thread switch lies between the machine and the
+// window, and the window decides when the machine has to catch up.
+#include <boost/context/fiber.hpp>
+#include <boost/context/stack_context.hpp>
+
+#include <chrono>
+#include <functional>
+
+class MachineFiber {
+ public:
+  using Steady = std::chrono::steady_clock;
+
+  // The run does not start before the first Resume.
+  explicit MachineFiber(std::function<void()> run);
+  MachineFiber(const MachineFiber&) = delete;
+  MachineFiber& operator=(const MachineFiber&) = delete;
+
+  // The window's thread: runs the machine until it waits or its run is over;
+  // false once it is over.
+  bool Resume();
+  bool Ended() const { return ended_; }
+  // Between resumes: the real time the machine waits for; Steady's max when
+  // only a post or a pause's end can move it on.
+  Steady::time_point WaitsUntil() const { return waits_until_; }
+  // Inside the run: hands the thread back until the next Resume, the machine
+  // waiting until `until`.
+  void Yield(Steady::time_point until);
+
+ private:
+  std::function<void()> run_;
+  boost::context::stack_context stack_{};  // the fiber's, for the sanitizer's stack switches
+  boost::context::fiber fiber_;
+  boost::context::fiber window_;  // the window's side, while the machine runs
+  Steady::time_point waits_until_ = Steady::time_point::min();
+  bool ended_ = false;
+  // The sanitizer's view of the other side's stack while switching.
+  const void* window_stack_bottom_ = nullptr;
+  size_t window_stack_size_ = 0;
+  void* window_fake_stack_ = nullptr;
+  void* machine_fake_stack_ = nullptr;
+};
