@@ -1,5 +1,7 @@
 #include "host/sdl/audio_output.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,10 +13,19 @@ namespace {
 
 constexpr int kAudioBufferSamples = 512;
 // The callback renders the speaker as it was this long ago: one buffer of
-// 10.7 ms, the band-limited step's reach and room for the device clock to
-// wander before it is pulled back.
-constexpr MachineTime kAudioLatency = 16 * kPicosecondsPerMillisecond;
+// 10.7 ms, the band-limited step's reach, room for the device clock to
+// wander before it is pulled back, and a VGA frame of 14.3 ms, as the
+// machine catches up with real time only at each scan-out while the game is
+// shown and so tells of a tone up to a frame after its time.
+constexpr MachineTime kAudioLatency = 31 * kPicosecondsPerMillisecond;
 constexpr MachineTime kAudioResyncThreshold = 2 * kPicosecondsPerMillisecond;
+// Silence this long closes the device; a tone usually comes less than a
+// second after the one before, and the device opens again in milliseconds.
+constexpr int64_t kQuietSamplesBeforeClose = kSpeakerSampleRate;
+// A device opened for a tone starts rendering at the latest this long before
+// the tone's first edge, so that an open slower than the latency leaves the
+// tone late but whole, its edge's leading half included.
+constexpr MachineTime kEdgeReach = kPicosecondsPerMillisecond;
 
 }  // namespace
 
@@ -29,6 +40,8 @@ void AudioOutput::Open() {
     return;
   }
   playing_.store(true);
+  open_ = true;
+  keeper_ = std::thread([this] { Keep(); });
 }
 
 bool AudioOutput::OpenDevice() {
@@ -48,28 +61,64 @@ bool AudioOutput::OpenDevice() {
 
 void AudioOutput::Close() {
   playing_.store(false);
+  if (keeper_.joinable()) {
+    {
+      std::lock_guard guard(lock_);
+      quit_ = true;
+    }
+    keep_.notify_one();
+    keeper_.join();
+  }
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   device_ = 0;
 }
 
-void AudioOutput::SetPaused(bool paused) {
-  if (!playing_.load()) return;
-  // A paused SDL device still wakes for every buffer of silence: closed, it
-  // costs nothing while the game stands still.
-  if (paused && device_ != 0) {
-    SDL_CloseAudioDevice(device_);
-    device_ = 0;
-  } else if (!paused && device_ == 0 && !OpenDevice()) {
-    std::fprintf(stderr, "paddle13: the audio device did not come back (%s); playing without sound\n", SDL_GetError());
-    playing_.store(false);
+void AudioOutput::Keep() {
+  pthread_setname_np(pthread_self(), "audio keeper");
+  std::unique_lock lock(lock_);
+  for (;;) {
+    keep_.wait(lock, [this] { return quit_ || WantOpen() != open_; });
+    if (quit_) return;
+    const bool open = WantOpen();
+    lock.unlock();
+    bool opened = false;
+    if (open) {
+      opened = OpenDevice();
+      if (!opened) {
+        std::fprintf(stderr, "paddle13: the audio device did not come back (%s); playing without sound\n",
+                     SDL_GetError());
+        playing_.store(false);
+      }
+    } else {
+      SDL_CloseAudioDevice(device_);
+      device_ = 0;
+    }
+    lock.lock();
+    open_ = opened;
+    // Set only now: the new device's first callback may already wait for the lock.
+    fresh_ = opened;
   }
+}
+
+void AudioOutput::SetPaused(bool paused) {
+  {
+    std::lock_guard guard(lock_);
+    paused_ = paused;
+  }
+  keep_.notify_one();
 }
 
 void AudioOutput::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {
   if (!playing_.load()) return;
-  std::lock_guard guard(lock_);
-  pending_.push_back({t, on, divisor});
+  bool wake = false;
+  {
+    std::lock_guard guard(lock_);
+    pending_.push_back({t, on, divisor});
+    wake = !sounding_;
+    sounding_ = true;
+  }
+  if (wake) keep_.notify_one();
 }
 
 void AudioOutput::Callback(void* self, Uint8* stream, int length) {
@@ -88,6 +137,12 @@ void AudioOutput::Fill(int16_t* out, size_t count) {
   SpeakerRenderer& renderer = *renderer_;
   {
     std::lock_guard guard(lock_);
+    if (fresh_) {
+      fresh_ = false;
+      quiet_samples_ = 0;
+      // Silent since the device closed: start again now, or at the tone that opened it.
+      renderer.Resync(pending_.empty() ? target : std::min(target, pending_.front().t - kEdgeReach));
+    }
     for (const SpeakerEvent& e : pending_) renderer.OnSpeaker(e.t, e.on, e.divisor);
     pending_.clear();
   }
@@ -105,4 +160,15 @@ void AudioOutput::Fill(int16_t* out, size_t count) {
     for (float& sample : block_) sample *= gain;
   }
   SamplesToInt16(block_, std::span<int16_t>(out, count));
+  quiet_samples_ = renderer.Quiet() ? quiet_samples_ + static_cast<int64_t>(count) : 0;
+  if (quiet_samples_ >= kQuietSamplesBeforeClose) {
+    bool wake = false;
+    {
+      std::lock_guard guard(lock_);
+      // A tone that came meanwhile keeps the device.
+      wake = pending_.empty() && sounding_;
+      if (wake) sounding_ = false;
+    }
+    if (wake) keep_.notify_one();
+  }
 }

@@ -1,12 +1,19 @@
 #pragma once
-// The speaker through SDL's audio device: the machine's thread hands over its
-// speaker events, SDL's audio thread renders them a fixed latency behind the
-// machine's clock. Without a device the game plays on silently.
+// The speaker through SDL's audio device: the machine hands over its speaker
+// events, SDL's audio thread renders them a fixed latency behind the
+// machine's clock. The device is open only while there is something to hear:
+// it closes after a stretch of silence (an open device wakes its thread for
+// every buffer, silent or not) and opens again at the next tone, on a thread
+// of its own, so that neither the window nor the machine waits for the sound
+// server. Without a device the game plays on silently.
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "host/common/speaker_audio.h"
@@ -41,17 +48,28 @@ class AudioOutput : public MachineObserver {
   };
 
   bool OpenDevice();
+  // The keeper's loop: opens and closes the device as wanted.
+  void Keep();
+  bool WantOpen() const { return playing_.load() && !paused_ && sounding_; }
   static void Callback(void* self, Uint8* stream, int length);
   void Fill(int16_t* out, size_t count);
 
   const HostClock& clock_;
-  SDL_AudioDeviceID device_ = 0;      // the window's thread's own
+  SDL_AudioDeviceID device_ = 0;      // the keeper's own once it runs
   std::atomic<bool> playing_{false};  // sound wanted and a device there (but while paused)
   std::atomic<bool> muted_{false};
   std::atomic<int> volume_{100};
+  std::thread keeper_;
   std::mutex lock_;
+  std::condition_variable keep_;      // the keeper waits on it, under lock_
   std::vector<SpeakerEvent> pending_;  // under lock_
+  bool paused_ = false;                // under lock_
+  bool sounding_ = true;               // under lock_: not silent long enough to close
+  bool open_ = false;                  // under lock_: the device is open
+  bool fresh_ = false;                 // under lock_: the device has just opened
+  bool quit_ = false;                  // under lock_: the keeper is to end
   // The audio thread's own.
   std::optional<SpeakerRenderer> renderer_;
   std::vector<float> block_;
+  int64_t quiet_samples_ = 0;
 };

@@ -62,13 +62,17 @@ wait_for() {
 }
 
 # start NAME [OPTIONS...]: paddle13 with the options, its window found and
-# focused; its standard output to $stdout_to when set.
+# focused; its standard output to $stdout_to when set; its audio in NAME.raw.
 start() {
   local name=$1
   shift
-  SDL_DISKAUDIOFILE="$work/$name.raw" PADDLE13_EXIT_REPORT="$work/$name.exit" \
+  rm -f "$work/$name.raw" "$work/$name.fifo"
+  mkfifo "$work/$name.fifo"
+  SDL_DISKAUDIOFILE="$work/$name.fifo" PADDLE13_EXIT_REPORT="$work/$name.exit" \
     "$paddle13" "$@" >"${stdout_to:-$work/$name.out}" 2>"$work/$name.err" &
   pid=$!
+  checks collect "$work/$name.fifo" "$work/$name.raw" "$pid" </dev/null >/dev/null 2>&1 &
+  collector=$!
   if ! wait_for 100 xdotool search --name '^Paddle13$'; then
     echo "FAIL $name: no window"
     cat "$work/$name.err"
@@ -101,6 +105,7 @@ finish() {
   local name=$1 want_code=$2 want_ended=$3 game_code=${4:-$2}
   local code=0
   wait "$pid" || code=$?
+  wait "$collector" || true
   if [ "$code" -ne "$want_code" ]; then
     echo "FAIL $name: exit code $code, expected $want_code"
     cat "$work/$name.err"

@@ -16,6 +16,10 @@ that has no window manager.
       the PNG is the screen's picture outside the rows [ROW0, ROW1) that the
       overlay covers on the screen, and not so in the PNG (on the first rows
       given, where its text is)                -> "mean_difference"
+  sdl_checks.py collect FIFO AUDIO.raw PID
+      appends what SDL's disk audio writes into FIFO to AUDIO.raw (made at
+      the first byte) until process PID has ended: paddle13 closes its audio
+      device in silence, and each opening would start the file anew
   sdl_checks.py close WINDOW_ID                  -> sends WM_DELETE_WINDOW
   sdl_checks.py root                             -> the root window's id
 Exits 1 with a message on stderr when what it looks for is not there.
@@ -278,6 +282,28 @@ def cmd_close(args):
     xlib.XCloseDisplay(display)
 
 
+def cmd_collect(args):
+    import os
+    import select
+    fifo, path, pid = args[0], args[1], int(args[2])
+    # Open for writing as well, so that the reads never see the end of the
+    # file while the device is closed, and an opening never waits.
+    fd = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+    out = None
+    alive = True
+    while True:
+        ready = select.select([fd], [], [], 0.05)[0]
+        if not ready:
+            if not alive:
+                break
+            alive = os.path.exists(f"/proc/{pid}") and open(f"/proc/{pid}/stat").read().split()[2] != "Z"
+            continue
+        data = os.read(fd, 1 << 16)
+        if out is None:
+            out = open(path, "ab", buffering=0)
+        out.write(data)
+
+
 def cmd_root(_args):
     xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
@@ -293,7 +319,7 @@ def cmd_root(_args):
 
 
 if __name__ == "__main__":
-    commands = {"overlay": cmd_overlay, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "root": cmd_root}
+    commands = {"overlay": cmd_overlay, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "root": cmd_root, "collect": cmd_collect}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         fail(__doc__)
     commands[sys.argv[1]](sys.argv[2:])
