@@ -75,7 +75,7 @@ void AudioOutput::Close() {
 }
 
 void AudioOutput::Keep() {
-  pthread_setname_np(pthread_self(), "audio keeper");
+  pthread_setname_np(pthread_self(), "audio-keeper");
   std::unique_lock lock(lock_);
   for (;;) {
     keep_.wait(lock, [this] { return quit_ || WantOpen() != open_; });

@@ -1,6 +1,8 @@
 // The window's clock: the game on it, with keys posted at whatever real
 // moments, gives the very trace that the headless player gives of the key
-// script recorded on the way; pausing it stops the machine.
+// script recorded on the way, whether the machine runs in a thread of its
+// own or as a fiber that the window resumes only once a VGA frame; pausing
+// it stops the machine.
 #include "host/sdl/paced_clock.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -19,6 +23,7 @@
 #include "host/common/keys.h"
 #include "host/common/key_script.h"
 #include "host/common/trace.h"
+#include "host/sdl/machine_fiber.h"
 #include "platform/host.h"
 
 namespace {
@@ -64,10 +69,49 @@ void SleepMachine(MachineTime t) {
   std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<int64_t>(static_cast<double>(t) / 1000 / kSpeed)));
 }
 
+// How the test's thread lets machine time go by: in a thread of its own the
+// machine runs meanwhile; as a fiber it runs only when resumed, here once
+// every VGA frame, as the window resumes it.
+struct MachineRunner {
+  std::thread thread;
+  std::optional<MachineFiber> fiber;
+  std::chrono::steady_clock::time_point next_resume;
+
+  void Start(PacedClock& clock, std::function<void()> run, bool on_fiber) {
+    if (!on_fiber) {
+      thread = std::thread(std::move(run));
+      return;
+    }
+    fiber.emplace(std::move(run));
+    clock.SetWaiter([this](MachineFiber::Steady::time_point until) { fiber->Yield(until); });
+    fiber->Resume();
+    next_resume = std::chrono::steady_clock::now() + RealOf(kFrame);
+  }
+  void Let(MachineTime t) {
+    if (!fiber) return SleepMachine(t);
+    const auto end = std::chrono::steady_clock::now() + RealOf(t);
+    while (!fiber->Ended()) {
+      std::this_thread::sleep_until(std::min(end, next_resume));
+      if (std::chrono::steady_clock::now() >= end) return;
+      fiber->Resume();
+      next_resume += RealOf(kFrame);
+    }
+  }
+  void Join() {
+    if (!fiber) return thread.join();
+    while (fiber->Resume()) SleepMachine(kFrame);
+  }
+
+  static constexpr MachineTime kFrame = 14'268 * kPicosecondsPerMicrosecond;
+  static std::chrono::nanoseconds RealOf(MachineTime t) {
+    return std::chrono::nanoseconds(static_cast<int64_t>(static_cast<double>(t) / 1000 / kSpeed));
+  }
+};
+
 // One game on the paced clock, keys posted at random real moments: writes its
 // trace and the key script recorded on the way. Run in a process of its own,
 // as the program's variables start at zero only in a fresh one.
-void PlayPaced(unsigned seed, const std::string& dir) {
+void PlayPaced(unsigned seed, bool on_fiber, const std::string& dir) {
   PacedClock clock(kSpeed);
   std::string script;
   clock.SetKeyRecorder([&](MachineTime when, std::span<const uint8_t> bytes) { script += KeyScriptLines(when, bytes); });
@@ -80,10 +124,14 @@ void PlayPaced(unsigned seed, const std::string& dir) {
   config.current_directory = dir;
   config.observer = &trace;
   RunResult result;
-  std::thread machine([&] {
-    MachineBoot(config);
-    result = MachineRun(&ProgramMain);
-  });
+  MachineRunner machine;
+  machine.Start(
+      clock,
+      [&] {
+        MachineBoot(config);
+        result = MachineRun(&ProgramMain);
+      },
+      on_fiber);
   // Into play, then arrows pressed and let go at random moments, some within
   // a millisecond of each other, then Esc.
   std::mt19937 random(seed);
@@ -92,31 +140,32 @@ void PlayPaced(unsigned seed, const std::string& dir) {
     MachinePostKeyBytes(bytes.View());
     posted += bytes.length;
   };
-  SleepMachine(1800 * kMs);
+  machine.Let(1800 * kMs);
   post(KeyCodesByName("Space")->make);
   post(KeyCodesByName("Space")->release);
-  SleepMachine(2500 * kMs);
+  machine.Let(2500 * kMs);
   for (int i = 0; i < 60; ++i) {
     const KeyCodes key = *KeyCodesByName(random() % 2 ? "Left" : "GreyRight");
     post(key.make);
-    SleepMachine(static_cast<MachineTime>(random() % 40'000) * kMs / 1000);
+    machine.Let(static_cast<MachineTime>(random() % 40'000) * kMs / 1000);
     post(key.release);
-    SleepMachine(static_cast<MachineTime>(random() % 30'000) * kMs / 1000);
+    machine.Let(static_cast<MachineTime>(random() % 30'000) * kMs / 1000);
   }
   // Held, Esc ends the game; nothing is posted after it.
   post(KeyCodesByName("Esc")->make);
-  machine.join();
+  machine.Join();
   std::ofstream(dir + "/game.keys") << script;
   std::ofstream(dir + "/posted") << posted;
   std::_Exit(result.ended_by == EndedBy::Program && trace.Finish(TakeEndRecord(result), error) ? 0 : 11);
 }
 
 TEST(PacedClock, KeysPostedAnyMomentReplayHeadlessToTheSameTrace) {
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
-    SCOPED_TRACE(seed);
+  for (const auto& [seed, on_fiber] : {std::pair{1u, false}, {2u, false}, {3u, false}, {4u, false}, {5u, true},
+                                       {6u, true}, {7u, true}}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << (on_fiber ? " on a fiber" : " in a thread"));
     const std::string dir = Scratch("replay" + std::to_string(seed));
     const pid_t child = ::fork();
-    if (child == 0) PlayPaced(seed, dir);
+    if (child == 0) PlayPaced(seed, on_fiber, dir);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
