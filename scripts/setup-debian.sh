@@ -8,7 +8,7 @@
 #   setup-debian.sh [play|test|web|bench]
 set -eu
 play="build-essential cmake pkg-config
-  libsdl2-dev libcli11-dev libpng-dev libgif-dev libisal-dev libdeflate-dev zlib1g-dev"
+  libsdl2-dev libcli11-dev libpng-dev libgif-dev libisal-dev libdeflate-dev zlib1g-dev libboost-context-dev"
 test="git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-apps sox python3
