@@ -38,18 +38,21 @@ function makeLoader(hint, bar, wasm) {
     return new Response(counted, {status: response.status, headers: response.headers});
   }
 
-  // Compiled as it streams in when the server names it application/wasm, as
-  // the module's own loader does; from the whole file otherwise.
+  // Fetched and compiled from the start, beside the module's script, and as
+  // it streams in when the server names it application/wasm, as the module's
+  // own loader does; from the whole file otherwise.
+  const compiled = fetchCounted(wasm, "the game").then((response) => {
+    if (!response.ok) throw new Error(`${wasm}: ${response.status} ${response.statusText}`);
+    if ((response.headers.get("Content-Type") || "").startsWith("application/wasm")) {
+      return WebAssembly.compileStreaming(response);
+    }
+    return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  });
+  // Said once the module's script asks for it, below.
+  compiled.catch(() => {});
+
   function instantiateWasm(imports, receive) {
-    fetchCounted(wasm, "the game")
-        .then((response) => {
-          if (!response.ok) throw new Error(`${wasm}: ${response.status} ${response.statusText}`);
-          if ((response.headers.get("Content-Type") || "").startsWith("application/wasm")) {
-            return WebAssembly.instantiateStreaming(response, imports);
-          }
-          return response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
-        })
-        .then((made) => receive(made.instance, made.module))
+    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
         .catch((e) => { bar.hidden = true; hint.textContent = "The game did not load: " + e.message; });
     return {};
   }
