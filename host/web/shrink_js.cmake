@@ -1,0 +1,15 @@
+# A script of the site made smaller in place by shrink_js.cjs, or left as it
+# is, saying so, where node, acorn or emscripten's terser is missing: it works
+# the same, only its download is larger (cmake -P, with FILE, NODE, SHRINKER
+# and TERSER defined).
+set(failed 1)
+if(NODE AND EXISTS "${TERSER}")
+  execute_process(COMMAND ${NODE} ${SHRINKER} ${TERSER} ${FILE} ${FILE}.small
+                  ERROR_QUIET RESULT_VARIABLE failed)
+endif()
+if(failed)
+  message(WARNING "${FILE}: not made smaller (node, acorn on NODE_PATH or emscripten's terser missing)")
+  file(REMOVE ${FILE}.small)
+else()
+  file(RENAME ${FILE}.small ${FILE})
+endif()
