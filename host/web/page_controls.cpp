@@ -1,5 +1,6 @@
 #include "host/web/page_controls.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -66,6 +67,14 @@ uint32_t PageControls::Count() { return std::size(kControls); }
 void PageControls::Reset() {
   input_.emplace(KeyDelivery::kPost);
   poll_at_ = kNoDeadline;
+  last_time_ = 0;
+}
+
+// The page's time, as the machine's time goes: the machine itself may lag it
+// by a frame. Never back, though a poll ran a little ahead of it.
+MachineTime PageControls::InputTime() {
+  last_time_ = std::max(last_time_, clock_.PacedNow());
+  return last_time_;
 }
 
 bool PageControls::Change(int control, bool down, bool running, bool in_credits) {
@@ -74,14 +83,14 @@ bool PageControls::Change(int control, bool down, bool running, bool in_credits)
   const std::optional<KeyId> key = table_.KeyOf(control);
   if (!key) return false;
   if (running && input_) {
-    input_->Key(*key, down, MachineNow());
+    input_->Key(*key, down, InputTime());
     SchedulePoll();
   }
   return true;
 }
 
 void PageControls::ReleaseAll(bool running) {
-  if (running && input_) input_->ReleaseAll(MachineNow());
+  if (running && input_) input_->ReleaseAll(InputTime());
 }
 
 // Held-back releases and repeats leave when they fall due, in machine time.
@@ -91,6 +100,7 @@ void PageControls::SchedulePoll() {
   poll_at_ = due;
   MachineScheduleHostCall(due, [this, due] {
     if (poll_at_ == due) poll_at_ = kNoDeadline;
+    last_time_ = std::max(last_time_, due);
     input_->Poll(due);
     SchedulePoll();
   });

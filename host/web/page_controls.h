@@ -28,9 +28,11 @@ class PageControls {
 
  private:
   void SchedulePoll();
+  MachineTime InputTime();
 
   PageClock& clock_;
   ButtonTable table_;
   std::optional<Input> input_;
   MachineTime poll_at_ = kNoDeadline;  // when the earliest poll scheduled runs
+  MachineTime last_time_ = 0;          // the latest time the input path was given
 };

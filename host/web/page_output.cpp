@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include "platform/chips/vga.h"
 
 namespace {
@@ -14,8 +16,9 @@ EM_JS(void, PagePutRows, (const uint8_t* rgba, int width, int y0, int y1, int x0
 // The program's own picture is on the page: the moment a load is measured to.
 EM_JS(void, PageMarkFirstPicture, (), { performance.mark("paddle13-first-picture"); });
 
-EM_JS(void, PageQueueSamples, (const float* samples, int count), {
-  Module.sound.queue(HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
+// Samples of the speaker's axis from sample number first on, not all silent.
+EM_JS(void, PageQueueSamples, (const float* samples, int count, double first), {
+  Module.sound.queue(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), first);
 });
 
 }  // namespace
@@ -73,11 +76,15 @@ void PageOutput::DrawScreen() {
 }
 
 // The speaker's samples up to the machine's present, less the reach of a
-// band-limited edge: a later event could still touch them.
+// band-limited edge: a later event could still touch them. Silence only
+// keeps its place on the speaker's axis: the page hears of sound alone.
 void PageOutput::PlaySound() {
   samples_.clear();
   const MachineTime until =
       MachineNow() - MachineTime{kStepHalfLength} * kPicosecondsPerSecond / kSpeakerSampleRate;
-  if (until > speaker_.NextSampleTime()) speaker_.Render(until, samples_);
-  if (!samples_.empty()) PageQueueSamples(samples_.data(), static_cast<int>(samples_.size()));
+  if (until <= speaker_.NextSampleTime()) return;
+  const int64_t first = speaker_.SamplesRendered();
+  speaker_.Render(until, samples_);
+  if (std::all_of(samples_.begin(), samples_.end(), [](float v) { return v == 0.0f; })) return;
+  PageQueueSamples(samples_.data(), static_cast<int>(samples_.size()), static_cast<double>(first));
 }

@@ -47,6 +47,9 @@ EM_JS(void, PageLearnFacts, (int width, int height, double pixel_aspect, int tex
 // The page calls a control (page_controls.h) by its number.
 EM_JS(void, PageLearnControl, (const char* name, int number), { Module.facts.controls.set(UTF8ToString(name), number); });
 
+// Whether the page is out of sight (a tab in the background, minimised).
+EM_JS(int, PageHidden, (), { return document.hidden ? 1 : 0; });
+
 // The page hears whether the run stands still.
 EM_JS(void, PageTellPaused, (int paused), { if (Module.onPause) Module.onPause(paused !== 0); });
 
@@ -72,6 +75,7 @@ struct PageSession {
   PageControls controls{clock};
   Session* session = nullptr;  // the run under way, if any
   bool replaying = false;      // the run under way plays a key script, which no control disturbs
+  bool pausable = false;       // the run under way is on the page's clock, which a pause stops
   bool folder_made = false;
   std::string exit_json;
   std::string text_screen;
@@ -80,8 +84,18 @@ struct PageSession {
 PageSession g_page;
 
 bool Running() { return g_page.session != nullptr; }
-// A game the player plays, which the player's controls and the pause reach.
+// A game the player plays, which the player's controls reach.
 bool Playing() { return Running() && !g_page.replaying; }
+// A run the pause reaches: a game played, or one replayed at its own speed.
+bool Pausable() { return Running() && g_page.pausable; }
+
+// Out of sight or without the keyboard the run stands still, and stays
+// paused once the page is back, until the player goes on.
+void PauseAway(Session& session, bool visible, bool focused) {
+  if (!visible || !focused) session.SetPaused(PauseReason::kPlayer, true);
+  session.SetPaused(PauseReason::kHidden, !visible);
+  session.SetPaused(PauseReason::kUnfocused, !focused);
+}
 
 std::string PicturePath() { return std::string(kProgramFolder) + "/" + kPictureFileName; }
 
@@ -95,19 +109,22 @@ void MakeFolder() {
 
 }  // namespace
 
-int RunOnPage(MachineClock* replay_clock, KeyScript key_bytes, std::string trace_path, std::string& problem) {
+int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::string& problem,
+              MachineClock* fast_clock) {
   MakeFolder();
   SessionConfig config;
-  config.clock = replay_clock ? replay_clock : &g_page.clock;
+  config.clock = kind == PageRun::kFastReplay ? fast_clock : &g_page.clock;
   config.self_path = std::string(kProgramFolder) + "/PADDLE13.EXE";
   config.current_directory = kProgramFolder;
   config.replay = std::move(key_bytes);
   config.trace_path = std::move(trace_path);
-  if (replay_clock) {
-    config.until = kDefaultUntil;
-  } else {
+  if (kind == PageRun::kPlay) {
     config.record_path = kRecordingPath;
     config.record_comment = "A game played on the page; times are machine milliseconds.";
+  } else {
+    config.until = kDefaultUntil;
+  }
+  if (kind != PageRun::kFastReplay) {
     config.pause_clock = [](bool paused) { paused ? g_page.clock.Pause() : g_page.clock.Resume(); };
   }
   Session session(std::move(config));
@@ -115,7 +132,8 @@ int RunOnPage(MachineClock* replay_clock, KeyScript key_bytes, std::string trace
     std::fprintf(stderr, "%s\n", problem.c_str());
     return 2;
   }
-  g_page.replaying = replay_clock != nullptr;
+  g_page.replaying = kind != PageRun::kPlay;
+  g_page.pausable = kind != PageRun::kFastReplay;
   if (!g_page.replaying) {
     g_page.clock.SetKeyRecorder([&session](MachineTime when, std::span<const uint8_t> bytes) {
       session.Record(when, bytes);
@@ -126,15 +144,18 @@ int RunOnPage(MachineClock* replay_clock, KeyScript key_bytes, std::string trace
   session.Listen(&g_page.output);
   session.OnPauseChange([](bool paused) {
     // The keys come up as the game stops.
-    if (paused) g_page.controls.ReleaseAll(true);
+    if (paused) g_page.controls.ReleaseAll(Playing());
     g_page.output.SetMessage(OverlayPlace::kCentre, paused ? kPausedSign : "");
     PageTellPaused(paused);
   });
   session.Boot();
   g_page.session = &session;
+  // A page opened in a background tab waits there for its player.
+  if (g_page.pausable && PageHidden()) PauseAway(session, /*visible=*/false, /*focused=*/true);
   const EndRecord& end = session.Run(ProgramMain);
   g_page.session = nullptr;
   g_page.replaying = false;
+  g_page.pausable = false;
   g_page.clock.SetKeyRecorder(nullptr);
   for (const std::string& error : session.Errors()) std::fprintf(stderr, "%s\n", error.c_str());
   g_page.text_screen = g_page.output.TextScreen();
@@ -148,7 +169,7 @@ extern "C" {
 // trace_path (none when empty); returns its exit code.
 EMSCRIPTEN_KEEPALIVE int web_play(const char* trace_path) {
   std::string problem;
-  return RunOnPage(nullptr, {}, trace_path, problem);
+  return RunOnPage(PageRun::kPlay, {}, trace_path, problem);
 }
 
 // A control of the page went down or up, by its number; false when it holds
@@ -160,23 +181,19 @@ EMSCRIPTEN_KEEPALIVE int web_control(int control, int down) {
 // The page lost the keyboard or went out of sight: every held key comes up.
 EMSCRIPTEN_KEEPALIVE void web_release_controls() { g_page.controls.ReleaseAll(Playing()); }
 
-// The page's animation frame: the screen's changes and the sound made since the last.
+// The page's animation frame while the machine is not waiting for it: the
+// screen's changes and the sound made since the last. (A machine waiting for
+// the frame draws them itself once it has reached the frame's time.)
 EMSCRIPTEN_KEEPALIVE void web_animation_frame() { g_page.output.ShowFrame(); }
 
-// The player pauses (on) or goes on.
+// The player pauses (on) or goes on, a game or a replay at its own speed.
 EMSCRIPTEN_KEEPALIVE void web_pause(int on) {
-  if (Playing()) g_page.session->SetPaused(PauseReason::kPlayer, on != 0);
+  if (Pausable()) g_page.session->SetPaused(PauseReason::kPlayer, on != 0);
 }
 
-// The page is in sight or not, has the keyboard or not. Out of sight or
-// without the keyboard the run stands still, and stays paused once the page
-// is back, until the player goes on.
+// The page is in sight or not, has the keyboard or not.
 EMSCRIPTEN_KEEPALIVE void web_page_seen(int visible, int focused) {
-  if (!Playing()) return;
-  Session& session = *g_page.session;
-  if (!visible || !focused) session.SetPaused(PauseReason::kPlayer, true);
-  session.SetPaused(PauseReason::kHidden, visible == 0);
-  session.SetPaused(PauseReason::kUnfocused, focused == 0);
+  if (Pausable()) PauseAway(*g_page.session, visible != 0, focused != 0);
 }
 
 // Ends the running program the orderly way.
@@ -221,6 +238,7 @@ int main() {
   PageFilesOpen();
   PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, ConsoleScreen::kRows, kSpeakerSampleRate,
                  static_cast<double>(kLargestDrawablePicture), kRecordingPath);
+  g_page.clock.SetFrameReady([] { g_page.output.ShowFrame(); });
   for (uint32_t i = 0; i < PageControls::Count(); ++i) PageLearnControl(PageControls::Name(i), static_cast<int>(i));
   return 0;
 }

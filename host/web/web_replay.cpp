@@ -13,8 +13,7 @@
 
 namespace {
 
-ReplayClock g_replay_clock{false};
-ReplayClock g_paced_replay_clock{true};
+ReplayClock g_replay_clock;
 std::string g_problem;  // why the last replay could not start
 
 }  // namespace
@@ -32,7 +31,8 @@ EMSCRIPTEN_KEEPALIVE int web_replay(const char* keys_path, const char* trace_pat
     std::fprintf(stderr, "%s\n", g_problem.c_str());
     return 2;
   }
-  return RunOnPage(paced ? &g_paced_replay_clock : &g_replay_clock, std::move(key_bytes), trace_path, g_problem);
+  if (paced) return RunOnPage(PageRun::kReplay, std::move(key_bytes), trace_path, g_problem);
+  return RunOnPage(PageRun::kFastReplay, std::move(key_bytes), trace_path, g_problem, &g_replay_clock);
 }
 
 // Why the last replay could not start: the script and its line, or the file.

@@ -1,8 +1,8 @@
 // The player's page: the loading state until the module has started and
 // drawn, then the game's name and what to do beside or below the picture.
-// At every animation frame the page draws, plays and reads the gamepads, and
-// it runs the program again and again, with the text screen it leaves
-// between runs.
+// At every animation frame the page reads the gamepads, runs the machine up
+// to the frame's time and draws what it made, and it runs the program again
+// and again, with the text screen it leaves between runs.
 const $ = (id) => document.getElementById(id);
 const HINT = "Press a key or tap to start. Move with the arrows or the two sides. Esc ends.";
 
@@ -58,10 +58,15 @@ function start() {
     else Module._web_request_end();
   });
 
+  // A machine waiting for the frame runs up to it and draws it itself; the
+  // gamepads are read first, so that what they press is in that frame.
   const tick = () => {
     requestAnimationFrame(tick);
     pollPads();
-    Module._web_animation_frame();
+    const machine = Module.paddle13Frame;
+    Module.paddle13Frame = null;
+    if (machine) machine();
+    else Module._web_animation_frame();
   };
   requestAnimationFrame(tick);
 

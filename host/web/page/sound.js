@@ -1,50 +1,55 @@
-// Sound: the speaker's samples, rendered as the machine runs, queued back to
-// back on the audio clock. Browsers start audio only after a key or a touch.
+// Sound: the speaker's samples, rendered as the machine runs, played on the
+// audio clock in their place on the speaker's axis. Only sound comes here,
+// never silence, and the audio output sleeps (suspended) once it has played
+// the last of it for a while. Browsers start audio only after a key or a touch.
 function makeSound(sampleRate) {
+  // Ahead of the audio clock: enough for a frame's lateness, little to hear.
+  const LEAD = 0.04, SLACK = 0.01, FARTHEST = 0.25, QUIET_MS = 1000;
   let audio = null, level = 1;
+  function play(buffer, first) {
+    const ctx = audio.ctx, now = ctx.currentTime;
+    // Where this sound lies after the last one, on the same axis; anew after
+    // a while of silence, or once the two clocks have drifted too far apart.
+    let at = audio.end === null ? -1 : audio.endTime + (first - audio.end) / sampleRate;
+    if (at < now + SLACK || at > now + FARTHEST) at = now + LEAD;
+    const node = ctx.createBufferSource();
+    node.buffer = buffer;
+    node.connect(audio.out);
+    node.start(at);
+    audio.end = first + buffer.length;
+    audio.endTime = at + buffer.duration;
+    clearTimeout(audio.sleep);
+    audio.sleep = setTimeout(() => {
+      audio.end = null;
+      ctx.suspend();
+    }, (audio.endTime - now) * 1000 + QUIET_MS);
+  }
   return {
     // The loudness, 0 (silent) to 1 (the speaker's full swing).
     setLevel(value) {
       level = value;
       if (audio) audio.out.gain.value = level;
     },
-    // From a key or a touch: makes or wakes the audio output.
+    // From a key or a touch: makes the audio output, which may start then.
     start() {
-      if (audio) {
-        if (audio.ctx.state === "suspended") audio.ctx.resume();
-        return;
-      }
+      if (audio) return;
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
       const ctx = new Context({sampleRate});
       const out = ctx.createGain();
       out.gain.value = level;
       out.connect(ctx.destination);
-      audio = {ctx, out, next: 0, waiting: []};
-      ctx.resume();
+      audio = {ctx, out, end: null, endTime: 0, sleep: null};
+      ctx.suspend();
     },
-    // The next samples in the speaker's time, a view the caller reuses.
-    queue(samples) {
+    // Samples from sample number first of the speaker's axis on, in a view
+    // the caller reuses.
+    queue(samples, first) {
       if (!audio) return;
       const buffer = audio.ctx.createBuffer(1, samples.length, sampleRate);
       buffer.copyToChannel(samples, 0);
-      audio.waiting.push(buffer);
-      if (audio.ctx.state !== "running") return;
-      // The audio clock and the page's clock drift apart slowly; a queue grown
-      // long is cut back rather than let the sound fall ever further behind.
-      if (audio.next > audio.ctx.currentTime + 0.25) audio.next = 0;
-      for (const b of audio.waiting) {
-        audio.next = Math.max(audio.next, audio.ctx.currentTime + 0.04);
-        // Silence only keeps its place in time; it needs no node of its own.
-        if (b.getChannelData(0).some((v) => v !== 0)) {
-          const node = audio.ctx.createBufferSource();
-          node.buffer = b;
-          node.connect(audio.out);
-          node.start(audio.next);
-        }
-        audio.next += b.duration;
-      }
-      audio.waiting = [];
+      if (audio.ctx.state === "running") play(buffer, first);
+      else audio.ctx.resume().then(() => play(buffer, first), () => {});
     },
   };
 }
