@@ -8,6 +8,7 @@ void PageClock::Start() {
   start_ms_ = PageNowMs();
   paused_ = false;
   now_ = 0;
+  reach_ = 0;
   posts_.Reset();
 }
 
@@ -51,7 +52,7 @@ MachineTime PageClock::Advance(MachineTime t, bool may_stop_short) {
   for (;;) {
     const MachineTime target = posts_.WaitTarget(t, now_, inbox().FirstKeyMark());
     if (target == kNoDeadline) return now_;
-    if (!paused_ && PacedNow() >= target - kPacedLead) {
+    if (Reached(target - kPacedLead)) {
       now_ = std::max(now_, target);
       return now_;
     }
@@ -62,6 +63,13 @@ MachineTime PageClock::Advance(MachineTime t, bool may_stop_short) {
       YieldFrame();
     }
   }
+}
+
+bool PageClock::Reached(MachineTime t) {
+  if (paused_) return false;
+  if (reach_ >= t) return true;
+  reach_ = PacedNow();
+  return reach_ >= t;
 }
 
 void PageClock::YieldFrame() {

@@ -47,12 +47,16 @@ class PageClock final : public MachineClock {
   // Moves machine time to t once the page's time is there, yielding frames
   // until then, or answers at once without moving when it may stop short.
   MachineTime Advance(MachineTime t, bool may_stop_short);
+  // Whether the page's time has reached machine time t, looking at the
+  // page's clock again only when the last look fell short.
+  bool Reached(MachineTime t);
   void YieldFrame();
 
   std::function<void(MachineTime, std::span<const uint8_t>)> recorder_;
   std::function<void()> frame_ready_;
   PacedPosts posts_;
   MachineTime now_ = 0;
+  MachineTime reach_ = 0;    // the machine time the page's time had reached at the last look
   double start_ms_ = 0;      // the page's time at power-on, moved on by each pause
   double paused_at_ms_ = 0;  // the page's time the pause under way began
   bool paused_ = false;

@@ -27,14 +27,23 @@ void PageOutput::Reset() {
   program_drew_ = false;
   first_frame_ready_ = false;
   first_frame_told_ = false;
+  scan_new_ = false;
   console_.Clear();
   speaker_ = SpeakerRenderer();
   presenter_.RedrawAll();
 }
 
 void PageOutput::OnScanOut(MachineTime t, const ScanOut& scan) {
-  mailbox_.Put(t, scan);
+  CopyScanOut(scan, screen_);
+  scan_new_ = true;
   if (program_drew_) first_frame_ready_ = true;
+}
+
+void PageOutput::SetMessage(OverlayPlace place, std::string_view text) {
+  // A run paused as it starts (in a background tab) says so at once.
+  static const ShownScreen kBlank{};
+  if (!text.empty() && !presenter_.HasShown()) presenter_.Show(kBlank);
+  presenter_.SetMessage(place, text);
 }
 
 void PageOutput::OnVideoMode(MachineTime t, uint8_t mode) { console_.OnVideoMode(t, mode); }
@@ -61,7 +70,8 @@ void PageOutput::ShowFrame() {
 }
 
 void PageOutput::DrawScreen() {
-  if (MachineTime t = 0; mailbox_.TakeIfNew(screen_, t)) {
+  if (scan_new_) {
+    scan_new_ = false;
     presenter_.Show(screen_);
     // Shown even when it changed nothing on the canvas.
     if (first_frame_ready_ && !first_frame_told_) {

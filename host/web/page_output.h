@@ -11,7 +11,6 @@
 #include "host/common/changed_rows.h"
 #include "host/common/console_screen.h"
 #include "host/common/presenter.h"
-#include "host/common/scan_mailbox.h"
 #include "host/common/screen_capture.h"
 #include "host/common/speaker_audio.h"
 #include "platform/host.h"
@@ -31,7 +30,8 @@ class PageOutput final : public MachineObserver {
   // last one and queues the samples made since.
   void ShowFrame();
   // A message over the picture, in the host's overlay; empty takes it away.
-  void SetMessage(OverlayPlace place, std::string_view text) { presenter_.SetMessage(place, text); }
+  // Before the program's first scan-out, over a blank screen.
+  void SetMessage(OverlayPlace place, std::string_view text);
   // The text screen's rows, one a line; empty in graphics mode or when
   // nothing was written since the last mode set.
   std::string TextScreen() const;
@@ -40,14 +40,14 @@ class PageOutput final : public MachineObserver {
   void DrawScreen();
   void PlaySound();
 
-  ScanOutMailbox mailbox_;
+  bool scan_new_ = false;           // screen_ holds a scan-out not shown yet
   bool program_drew_ = false;       // a frame of the program's own has reached video memory
   bool first_frame_ready_ = false;  // and a scan-out has shown it
   bool first_frame_told_ = false;   // and the page has drawn it
   ConsoleScreen console_;
   SpeakerRenderer speaker_;
 
-  ShownScreen screen_;
+  ShownScreen screen_;  // the latest scan-out: one thread, so no mailbox between
   Presenter presenter_{kRgbaBytes};  // the canvas's picture, as image data wants it
   std::vector<RowRun> runs_;
   std::vector<float> samples_;

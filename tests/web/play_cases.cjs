@@ -279,6 +279,24 @@ module.exports = ({assert, sleep, game, startPlay, holdMoves, screenshotPixels, 
         await p.click("#screen");
       });
 
+  cases["a page opened in a background tab starts paused, and stays paused in sight until a key goes on"] = Object.assign(
+      async (page, base) => {
+        await page.evaluateOnNewDocument(() => {
+          Object.defineProperty(document, "hidden", {configurable: true, get: () => true});
+          Object.defineProperty(document, "visibilityState", {configurable: true, get: () => "hidden"});
+        });
+        await page.goto(base + "/");
+        await page.waitForFunction(() => window.Module && Module.calledRun && paddle13.game().running, {timeout: 10000});
+        assert(await standsStill(page), "the game ran in the background");
+        await setHidden(page, false);
+        assert(await standsStill(page), "the game went on once in sight");
+        assert(await signShown(page), "no Paused sign over the picture");
+        await page.keyboard.press("Space");
+        await waitFor(page, () => !paddle13.game().paused);
+        await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});
+        assert((await game(page)).mode === "attract", "the key that went on did more");
+      }, {ownLoad: true});
+
   cases["the end screen plays again on Enter, on Space, on a touch and on a gamepad's A"] = async (page) => {
     await plugPad(page);
     await padEvent(page, "gamepadconnected");

@@ -68,6 +68,13 @@ async function plays(page, phone) {
   assert(after > before, `Right held: PaddleX from ${before} to ${after}`);
 }
 
+// The page as a tab in the background (hidden) or in sight.
+const setHidden = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, "hidden", {configurable: true, get: () => h});
+  Object.defineProperty(document, "visibilityState", {configurable: true, get: () => (h ? "hidden" : "visible")});
+  document.dispatchEvent(new Event("visibilitychange"));
+}, hidden);
+
 const phone = {viewport: {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3},
   userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36"};
 
@@ -112,15 +119,28 @@ const cases = {
     });
   },
 
-  async "a shared game's link replays it: the trace is the headless player's on the link's script"(page, base) {
+  async "a game played, paused, shared and replayed, paused too: each trace is the headless player's on the link's script"(page, base) {
+    await page.evaluateOnNewDocument(() => { paddle13.trace = "/played-trace.jsonl"; });
     await page.goto(base + "/");
     await firstPicture(page);
     await plays(page, false);
+    // A pause in the middle of play leaves no mark on the game.
+    await page.keyboard.press("KeyP");
+    await page.waitForFunction(() => paddle13.game().paused, {timeout: 5000});
+    await sleep(300);
+    await page.keyboard.press("Space");
+    await page.waitForFunction(() => !paddle13.game().paused, {timeout: 5000});
+    await page.keyboard.down("ArrowLeft");
+    await sleep(250);
+    await page.keyboard.up("ArrowLeft");
     await page.keyboard.press("Escape", {delay: 60});
     await page.waitForSelector("#share", {visible: true, timeout: 5000});
     await page.click("#share");
     await page.waitForSelector("#link", {timeout: 5000});
     const link = await page.$eval("#link", (e) => e.value);
+    const colours = await page.evaluate(() => [document.querySelector("#note .said"), document.getElementById("hint")]
+        .map((e) => e && getComputedStyle(e).color));
+    assert(colours[0] === colours[1], `the link's words in ${colours[0]}, the page's in ${colours[1]}`);
     assert(link.startsWith(base + "/#keys="), "link: " + link);
 
     const script = path.join(work, "shared.keys"), expected = path.join(work, "shared_headless.jsonl");
@@ -128,6 +148,10 @@ const cases = {
     assert(/tap Space|down Space/.test(fs.readFileSync(script, "utf8")), "the link's script has no Space");
     execFileSync(headless, ["--keys", script, "--trace", expected]);
     const headlessTrace = fs.readFileSync(expected, "utf8");
+    const played = await page.evaluate(() => Module.FS.readFile("/played-trace.jsonl", {encoding: "utf8"}));
+    fs.writeFileSync(path.join(work, "played_web.jsonl"), played);
+    assert(played === headlessTrace, "the game played and its replay differ: compare played_web.jsonl with " +
+        "shared_headless.jsonl in " + work);
 
     const viewer = await page.browserContext().newPage();
     await viewer.evaluateOnNewDocument(hooks);
@@ -137,6 +161,24 @@ const cases = {
     // The sign comes before the run, which first fetches the picture.
     await viewer.waitForFunction(() => paddle13.game().running, {timeout: 5000})
         .catch(() => { throw new Error("the link did not start a replay"); });
+    // The replay stands still while paused, by P and by a hidden tab, and goes on where it stopped.
+    const standsStill = async () => {
+      await viewer.waitForFunction(() => paddle13.game().paused, {timeout: 5000});
+      await sleep(100);
+      const a = await viewer.evaluate(() => paddle13.game());
+      await sleep(400);
+      const b = await viewer.evaluate(() => paddle13.game());
+      assert(a.time_ms === b.time_ms && a.BallX === b.BallX && a.BallY === b.BallY, "the replay went on while paused");
+    };
+    await viewer.keyboard.press("KeyP");
+    await standsStill();
+    await viewer.keyboard.press("KeyP");
+    await viewer.waitForFunction(() => !paddle13.game().paused, {timeout: 5000});
+    await setHidden(viewer, true);
+    await standsStill();
+    await setHidden(viewer, false);
+    await viewer.click("#pause");
+    await viewer.waitForFunction(() => !paddle13.game().paused, {timeout: 5000});
     await viewer.waitForSelector("#again", {visible: true, timeout: 60000});
     const trace = await viewer.evaluate(() => Module.FS.readFile("/link-trace.jsonl", {encoding: "utf8"}));
     fs.writeFileSync(path.join(work, "shared_web.jsonl"), trace);

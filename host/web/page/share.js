@@ -54,7 +54,11 @@ function makeShare(note, again) {
       await navigator.clipboard.writeText(link);
       copied = true;
     } catch (e) {}
-    note.replaceChildren(copied ? "Link copied: " : "Copy this link: ", field);
+    // Said as the page's words are, not as a fault is.
+    const said = document.createElement("span");
+    said.className = "said";
+    said.textContent = copied ? "Link copied: " : "Copy this link: ";
+    note.replaceChildren(said, field);
     field.select();
   }
   button.addEventListener("click", () => share().catch((e) => { note.textContent = "No link: " + (e.message || e); }));

@@ -4,7 +4,7 @@
 // the last of it for a while. Browsers start audio only after a key or a touch.
 function makeSound(sampleRate) {
   // Ahead of the audio clock: enough for a frame's lateness, little to hear.
-  const LEAD = 0.04, SLACK = 0.01, FARTHEST = 0.25, QUIET_MS = 1000;
+  const LEAD = 0.04, SLACK = 0.01, FARTHEST = 0.25, QUIET_MS = 200;
   let audio = null, level = 1;
   function play(buffer, first) {
     const ctx = audio.ctx, now = ctx.currentTime;
