@@ -212,11 +212,10 @@ def threads(name):
 def per_thread(a, b, seconds, cpu):
     before, after = threads(a), threads(b)
     for comm in sorted(after):
-        if comm not in before:
-            continue
+        before.setdefault(comm, [0, 0])  # started meanwhile
         share = f"{(after[comm][0] - before[comm][0]) / 1e9 / seconds * 100:.2f}%, " if cpu else ""
         print(f"    thread {comm}: {share}{(after[comm][1] - before[comm][1]) / seconds:.0f} wake-ups a second")
-print(f"  paddle13's threads over the {t1 - t0:.1f} s:")
+print(f"  paddle13's threads over the {t1 - t0:.1f} s (those alive at its end; one that came and went is not counted):")
 per_thread("threads0", "threads1", t1 - t0, True)
 p = json.load(open(f"{work}/paused.json"))
 paused = p["paddle13"][0]
