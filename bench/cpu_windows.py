@@ -6,10 +6,13 @@ have ended included, as the 10 ms ticks of /proc/PID/stat are too coarse for
 a few percent of a core over a few seconds.
 
   cpu_windows.py WINDOWS SECONDS NAME=PID [NAME=PID ...]
-
-Prints one JSON object: {"seconds": [...], "NAME": [percent of one core in
-each window, ...], ...}. A process gone before the end is an error."""
+    one JSON object: {"seconds": [...], "NAME": [percent of one core in each
+    window, ...], ...}; a process gone before the end is an error.
+  cpu_windows.py tree PID [PID ...]
+    {"PID": CPU seconds so far of the process and all below it, ...}, for a
+    browser's tree of processes (one that ended takes its time with it)."""
 import json
+import os
 import sys
 import time
 
@@ -20,7 +23,34 @@ def cpu_seconds(pid):
     return time.clock_gettime(((~int(pid)) << 3) | 2)
 
 
+def tree_seconds(roots):
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+    out = {}
+    for root in roots:
+        total, todo = 0.0, [int(root)]
+        while todo:
+            pid = todo.pop()
+            try:
+                total += cpu_seconds(pid)
+            except OSError:  # ended meanwhile
+                pass
+            todo += [child for child, parent in parents.items() if parent == pid]
+        out[root] = total
+    return out
+
+
 def main():
+    if sys.argv[1] == "tree":
+        json.dump(tree_seconds(sys.argv[2:]), sys.stdout)
+        print()
+        return
     windows, seconds = int(sys.argv[1]), float(sys.argv[2])
     procs = dict(arg.split("=", 1) for arg in sys.argv[3:])
     result = {"seconds": []}

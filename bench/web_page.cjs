@@ -2,6 +2,7 @@
 //   node web_page.cjs SITE_DIR SECONDS
 "use strict";
 const puppeteer = require("puppeteer-core");
+const {execFileSync} = require("child_process");
 const fs = require("fs");
 const http = require("http");
 const os = require("os");
@@ -27,35 +28,13 @@ let x = 0;
 })();
 </script>`;
 
-// Nanoseconds on a CPU so far of every thread of every process below pid, by
-// "pid/tid": the scheduler's figure, finer than /proc/PID/stat's 10 ms ticks.
-function cpuNs(root) {
-  const parents = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {}
-  }
-  const total = new Map();
-  const visit = (pid) => {
-    try {
-      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
-        total.set(`${pid}/${tid}`, Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]));
-      }
-    } catch {}
-    for (const [child, parent] of parents) if (parent === pid) visit(child);
-  };
-  visit(root);
-  return total;
-}
-
-// Seconds on a CPU between two readings; what ended between them is lost.
-function used(before, after) {
-  let ns = 0;
-  for (const [task, t] of after) ns += t - (before.get(task) || 0);
-  return ns / 1e9;
+// CPU seconds so far of each root's whole tree of processes, from their
+// CPU-time clocks, which keep what ended threads used (the audio service's
+// stream threads come and go with the sound).
+function cpuSeconds(roots) {
+  const out = execFileSync("python3", [path.join(__dirname, "cpu_windows.py"), "tree", ...Object.values(roots).map(String)]);
+  const byPid = JSON.parse(out);
+  return Object.fromEntries(Object.entries(roots).map(([name, pid]) => [name, byPid[pid]]));
 }
 
 function median(values) {
@@ -180,12 +159,12 @@ function result(what, value, op, goal, unit, detail) {
       }
     })();
     const frames0 = await page.evaluate(() => paddle13.frames), t0 = Date.now();
-    let before = {page: cpuNs(roots.page), floor: cpuNs(roots.floor)}, start = process.hrtime.bigint();
+    let before = cpuSeconds(roots), start = process.hrtime.bigint();
     for (let n = 1; n <= windows; ++n) {
       await new Promise((r) => setTimeout(r, Math.max(0, t0 + n * windowMs - Date.now())));
-      const after = {page: cpuNs(roots.page), floor: cpuNs(roots.floor)}, now = process.hrtime.bigint();
+      const after = cpuSeconds(roots), now = process.hrtime.bigint();
       const wall = Number(now - start) / 1e9;
-      for (const name of ["page", "floor"]) shares[name].push(used(before[name], after[name]) / wall * 100);
+      for (const name of ["page", "floor"]) shares[name].push((after[name] - before[name]) / wall * 100);
       before = after;
       start = now;
     }
