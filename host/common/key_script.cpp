@@ -287,15 +287,21 @@ struct NamedBytes {
 
 const std::vector<NamedBytes>& NamedSequences() {
   static const std::vector<NamedBytes> table = [] {
-    std::vector<NamedBytes> t;
+    std::vector<NamedBytes> all;
     for (std::string_view name : KeyNames()) {
       const KeyCodes codes = *KeyCodesByName(name);
-      t.push_back({"down", name, codes.make});
-      if (codes.release.length > 0) t.push_back({"up", name, codes.release});
+      all.push_back({"down", name, codes.make});
+      if (codes.release.length > 0) all.push_back({"up", name, codes.release});
     }
-    // The longest first, so that a prefixed key is not read as its prefix.
-    std::stable_sort(t.begin(), t.end(),
-                     [](const NamedBytes& a, const NamedBytes& b) { return a.bytes.length > b.bytes.length; });
+    // The longest first, so that a prefixed key is not read as its prefix;
+    // those of one length in the key table's order. (A pass a length costs
+    // the page's download less than a stable sort.)
+    std::vector<NamedBytes> t;
+    for (size_t length = std::size(KeyBytes{}.bytes); length > 0; --length) {
+      for (const NamedBytes& n : all) {
+        if (n.bytes.length == length) t.push_back(n);
+      }
+    }
     return t;
   }();
   return table;
