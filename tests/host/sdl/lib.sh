@@ -23,15 +23,44 @@ need_tools() {
   export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 }
 
+# Runs COMMAND... with DISPLAY on an X server of its own, of the screen size
+# WxH given. Xvfb takes a free display number itself (-displayfd): picking one
+# beforehand, as xvfb-run -a does, races with the other tests started at the
+# same moment, and the loser talks to a server whose cookie it lacks.
+with_own_xvfb() {
+  local screen=$1 dir xvfb status=0
+  shift
+  dir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$dir/display" ] || ! kill -0 "$xvfb" 2>/dev/null && break
+    sleep 0.1
+  done
+  if [ ! -s "$dir/display" ]; then
+    echo "FAIL no X server: $(head -3 "$dir/log")"
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$dir"
+    return 1
+  fi
+  DISPLAY=:$(tr -d '\n' <"$dir/display") "$@" || status=$?
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  rm -rf "$dir"
+  return "$status"
+}
+
 # Runs this script again with the same arguments under its own X server, of
 # the screen size WxH given (default 1280x1024).
 under_xvfb() {
   PADDLE13_SDL_TEST_INNER=1 PADDLE13_SDL_TEST_SCREEN=${1:-1280x1024} \
-    xvfb-run -a -s "-screen 0 ${1:-1280x1024}x24" bash "$0" "${@:2}"
+    with_own_xvfb "${1:-1280x1024}" bash "$0" "${@:2}"
 }
 exec_under_xvfb() {
+  local status=0
   export PADDLE13_SDL_TEST_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  with_own_xvfb 1280x1024 bash "$0" "$@" || status=$?
+  exit "$status"
 }
 
 # Inside that server: SDL on X with audio to a file, and the screen's size.

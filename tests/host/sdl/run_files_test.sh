@@ -16,7 +16,7 @@ work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/lib.sh"
-need_tools "the SDL files test" "xvfb xauth xdotool imagemagick python3" xvfb-run xdotool import convert python3
+need_tools "the SDL files test" "xvfb xdotool imagemagick python3" Xvfb xdotool import convert python3
 
 # Every file under the folder with its digest, and paddle13's own.
 digests() { (cd "$work/files" && find . -type f -o -type l | sort | xargs sha256sum; sha256sum "$paddle13"); }

@@ -11,7 +11,7 @@ work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/lib.sh"
-need_tools "the SDL window-fit test" "xvfb xauth xdotool imagemagick python3" xvfb-run xdotool import convert python3
+need_tools "the SDL window-fit test" "xvfb xdotool imagemagick python3" Xvfb xdotool import convert python3
 
 if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
   rm -rf "$work"

@@ -16,7 +16,7 @@ work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/lib.sh"
-need_tools "the SDL player test" "xvfb xauth xdotool imagemagick python3" xvfb-run xdotool import convert python3
+need_tools "the SDL player test" "xvfb xdotool imagemagick python3" Xvfb xdotool import convert python3
 
 if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
   rm -rf "$work"

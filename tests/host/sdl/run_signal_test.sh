@@ -13,7 +13,7 @@ work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/lib.sh"
-need_tools "the SDL signal test" "xvfb xauth python3" xvfb-run python3
+need_tools "the SDL signal test" "xvfb python3" Xvfb python3
 
 if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
   rm -rf "$work"
