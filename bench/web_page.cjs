@@ -14,17 +14,19 @@ const [site, seconds = "20"] = process.argv.slice(2);
 // state) is theirs, not the player's page's: put in before the page's scripts.
 const hooks = fs.readFileSync(path.join(__dirname, "..", "tests", "web", "page_hooks.js"), "utf8");
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
-// The floor: a bare page that moves one square on a canvas of the same size
-// at the display's refresh, what any animation costs this browser.
-const FLOOR = `<!doctype html><body style="margin:0;background:#000">
-<canvas id="c" width="984" height="832" style="width:960px;height:720px"></canvas><script>
-const g = document.getElementById("c").getContext("2d");
+// The floor: a bare page that moves one square on a canvas of the page's
+// size, shown at the page's size (floor.html?w=&h=&cw=&ch=), at the display's
+// refresh: what any animation costs this browser.
+const FLOOR = `<!doctype html><body style="margin:0;background:#000"><canvas id="c"></canvas><script>
+const q = new URLSearchParams(location.search), c = document.getElementById("c"), g = c.getContext("2d");
+c.width = q.get("w"); c.height = q.get("h");
+c.style.width = q.get("cw") + "px"; c.style.height = q.get("ch") + "px";
 let x = 0;
 (function step() {
   requestAnimationFrame(step);
-  g.fillStyle = "#000"; g.fillRect(x, 400, 24, 24);
-  x = (x + 3) % 960;
-  g.fillStyle = "#fff"; g.fillRect(x, 400, 24, 24);
+  g.fillStyle = "#000"; g.fillRect(x, c.height / 2, 24, 24);
+  x = (x + 3) % (c.width - 24);
+  g.fillStyle = "#fff"; g.fillRect(x, c.height / 2, 24, 24);
 })();
 </script>`;
 
@@ -141,7 +143,11 @@ function result(what, value, op, goal, unit, detail) {
     floorBrowser = await launch();
     const floor = await floorBrowser.newPage();
     await floor.setViewport({width: 960, height: 720});
-    await floor.goto(base + "floor.html");
+    const size = await page.evaluate(() => {
+      const c = document.getElementById("screen"), r = c.getBoundingClientRect();
+      return {w: c.width, h: c.height, cw: Math.round(r.width), ch: Math.round(r.height)};
+    });
+    await floor.goto(`${base}floor.html?${new URLSearchParams(size)}`);
     await new Promise((r) => setTimeout(r, 2000));  // past the floor's own start
     const windows = 6, windowMs = Number(seconds) * 1000 / windows;
     const roots = {page: browser.process().pid, floor: floorBrowser.process().pid};
@@ -173,7 +179,8 @@ function result(what, value, op, goal, unit, detail) {
     await keys;
     const ratios = shares.page.map((p, i) => p / shares.floor[i]);
     const spread = (v) => `${Math.min(...v).toFixed(2)} to ${Math.max(...v).toFixed(2)}`;
-    console.log(`Chromium playing at 960 x 720 beside a bare page in a Chromium of its own, ${windows} windows of ` +
+    console.log(`Chromium playing in a 960 x 720 view beside a bare page in a Chromium of its own, both canvases ` +
+        `${size.w} x ${size.h} shown at ${size.cw} x ${size.ch}, ${windows} windows of ` +
         `${(windowMs / 1000).toFixed(1)} s; medians, all processes of each:`);
     console.log(`  the page ${median(shares.page).toFixed(1)}% of a core, ` +
         `${((frames1 - frames0) / wall).toFixed(1)} frames presented a second`);
