@@ -252,13 +252,24 @@ module.exports = ({assert, sleep, game, startPlay, holdMoves, screenshotPixels, 
         await playsAgain(page);
       };
 
-  cases["the keyboard plays: an arrow starts, the arrows move, Esc ends"] = async (page) => {
-    await page.keyboard.press("ArrowLeft");
-    await waitFor(page, () => paddle13.game().mode === "play");
-    await holdMoves(page, "ArrowRight", 1);
-    await holdMoves(page, "ArrowLeft", -1);
-    await endByEsc(page);
-  };
+  cases["the keyboard plays: an arrow starts, the arrows move, Esc ends; no gamepad is looked for until the end screen"] =
+      async (page) => {
+        await page.keyboard.press("ArrowLeft");
+        await waitFor(page, () => paddle13.game().mode === "play");
+        await holdMoves(page, "ArrowRight", 1);
+        await holdMoves(page, "ArrowLeft", -1);
+        // The browser polls for pads only while the page listens for them.
+        await plugPad(page);
+        await padEvent(page, "gamepadconnected");
+        await padButton(page, 15, true);
+        await sleep(300);
+        assert(await page.evaluate(() => padReads) === 0, "the page looked for gamepads during keyboard play");
+        await padButton(page, 15, false);
+        await endByEsc(page);
+        await padEvent(page, "gamepadconnected");
+        await padPress(page, 0);
+        await playsAgain(page);
+      };
 
   cases["pause by P; a key goes on"] = pauseCase((p) => p.keyboard.press("KeyP"), (p) => p.keyboard.press("Space"));
   cases["pause by Alt+Pause; Alt+Pause goes on"] = pauseCase(altPause, altPause);

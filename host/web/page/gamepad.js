@@ -2,16 +2,41 @@
 // while one is plugged in and not at all otherwise. Each button is a control
 // of the page's table by its number in the standard layout ("Gamepad0"), the
 // left stick tilted one way a button more; Start pauses, and on the end
-// screen or while paused any button is the player's answer.
+// screen or while paused any button is the player's answer. While the page
+// listens for pads the browser polls the devices on a thread of its own (a
+// sixtieth of a core): once the keyboard or a touch plays and no pad was ever
+// seen on this page, it listens again only on the end screen.
 function attachGamepads(control, sound, actions) {
-  const START = "Gamepad9", TILT_ON = 0.5, TILT_OFF = 0.25;
+  const START = "Gamepad9", TILT_ON = 0.5, TILT_OFF = 0.25, SEEN = "paddle13.gamepad";
   const held = new Map();  // pad index: the controls it holds down
   const tilt = new Map();  // pad index: its stick, -1 left, 0 middle, 1 right
-  let plugged = false;
+  let plugged = false, listening = false, seen = false;
+  try {
+    seen = localStorage.getItem(SEEN) === "1";
+  } catch (e) {
+    // No storage: a pad is looked for as if never seen.
+  }
   const pads = () => Array.from(navigator.getGamepads ? navigator.getGamepads() : []).filter(Boolean);
   const replug = () => { plugged = pads().length > 0 || held.size > 0; };
-  addEventListener("gamepadconnected", replug);
-  addEventListener("gamepaddisconnected", replug);
+  const connected = () => {
+    if (!seen) {
+      seen = true;
+      try {
+        localStorage.setItem(SEEN, "1");
+      } catch (e) {
+        // Seen for this visit only.
+      }
+    }
+    replug();
+  };
+  function listen(on) {
+    if (on === listening) return;
+    listening = on;
+    const change = on ? addEventListener : removeEventListener;
+    change("gamepadconnected", connected);
+    change("gamepaddisconnected", replug);
+  }
+  listen(true);
 
   function press(name) {
     if (actions.ended()) return actions.again();
@@ -21,7 +46,7 @@ function attachGamepads(control, sound, actions) {
     control(name, true);
   }
 
-  return function poll() {
+  function poll() {
     if (!plugged) return;
     const present = new Set();
     for (const pad of pads()) {
@@ -45,5 +70,13 @@ function attachGamepads(control, sound, actions) {
       tilt.delete(index);
     }
     replug();
+  }
+
+  return {
+    poll,
+    // The keyboard or a touch plays.
+    playedWithout() { if (!seen && !plugged) listen(false); },
+    // The end screen waits for any player's answer.
+    listen: () => listen(true),
   };
 }

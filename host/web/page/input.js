@@ -38,7 +38,7 @@ function attachInput(canvas, sound, actions) {
       return;
     }
     // A held key repeats as the PC keyboard's does, not at the browser's rate.
-    if (!e.repeat) control(e.code, true);
+    if (!e.repeat && control(e.code, true)) actions.played();
   });
   addEventListener("keyup", (e) => {
     if (control(e.code, false) && !/^F\d+$/.test(e.code)) e.preventDefault();
@@ -81,6 +81,7 @@ function attachInput(canvas, sound, actions) {
         return actions.pause.resume();
       }
       tap("Tap");
+      actions.played();
     }
     for (const t of e.changedTouches) {
       if (lifted) {

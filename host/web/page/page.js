@@ -35,6 +35,8 @@ function start() {
     pause: attachPause($("pause")),
     ended: () => playAgain !== null,
     again: () => { if (playAgain) playAgain(); },
+    // The keyboard or a touch plays (set once the gamepads are attached).
+    played: () => {},
     // The touch controls come with the first touch on a screen that hid them.
     touched() {
       if (document.body.classList.contains("touch")) return;
@@ -43,7 +45,8 @@ function start() {
     },
   };
   const control = attachInput($("screen"), sound, actions);
-  const pollPads = attachGamepads(control, sound, actions);
+  const pads = attachGamepads(control, sound, actions);
+  actions.played = pads.playedWithout;
   // Held as a finger holds a key: the game looks at Esc only between frames,
   // and a frame with a tone outlasts the shortest tap.
   const calmEnd = attachEndButton($("esc"), () => {
@@ -62,7 +65,7 @@ function start() {
   // gamepads are read first, so that what they press is in that frame.
   const tick = () => {
     requestAnimationFrame(tick);
-    pollPads();
+    pads.poll();
     const machine = Module.paddle13Frame;
     Module.paddle13Frame = null;
     if (machine) machine();
@@ -80,6 +83,7 @@ function start() {
       if (restart) { restart = false; continue; }
       ready();
       document.body.classList.add("ended");
+      pads.listen();
       screen.showText(Module.UTF8ToString(Module._web_text_screen()));
       share.ended();
       $("again").focus();
