@@ -100,6 +100,34 @@ function result(what, value, op, goal, unit, detail) {
   const browser = await launch();
   let floorBrowser = null;
   try {
+    // What a first visit fetches, in the browser's own profile, fresh: a
+    // separate context is one where the browser never looks at whether the
+    // page installs, and so never fetches the icon that a visit does.
+    {
+      served = [];
+      const page = await browser.newPage();
+      await page.setViewport({width: 960, height: 720});
+      await page.goto(base);
+      // The worker installs and the browser looks at the manifest after the
+      // first frame; the icon it names comes some seconds later.
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000}).catch(() => {});
+      const icon = Date.now() + 8000;
+      while (!served.some((name) => name.startsWith("/icons/")) && Date.now() < icon) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      let bytes = 0;
+      for (const name of served) {
+        const file = path.join(site, name === "/" ? "index.html" : name);
+        if (fs.existsSync(file)) bytes += zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
+      }
+      console.log(`a first visit fetched ${served.length} files, ${bytes} bytes with gzip -9 (${Math.floor(bytes / 1024)} KB): ` +
+          served.join(" "));
+      result("page: download, gzip -9", (bytes / 1024).toFixed(1), "<=", "100", "KB",
+          `${bytes} bytes, the ${served.length} files a first visit fetched`);
+      served = null;
+      await page.close();
+    }
+
     // Each load in a fresh context, so nothing comes from a cache.
     const firsts = [];
     for (let i = 0; i < 7; ++i) {
@@ -107,25 +135,9 @@ function result(what, value, op, goal, unit, detail) {
       const page = await context.newPage();
       await page.evaluateOnNewDocument(hooks);
       await page.setViewport({width: 960, height: 720});
-      if (i === 0) served = [];
       await page.goto(base);
       await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});
       firsts.push(await page.evaluate(() => paddle13.firstFrameMs));
-      if (i === 0) {
-        // The worker installs and the browser looks at the manifest after the first frame.
-        await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000}).catch(() => {});
-        await new Promise((r) => setTimeout(r, 3000));
-        let bytes = 0;
-        for (const name of served) {
-          const file = path.join(site, name === "/" ? "index.html" : name);
-          if (fs.existsSync(file)) bytes += zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
-        }
-        console.log(`a first visit fetched ${served.length} files, ${bytes} bytes with gzip -9 (${Math.floor(bytes / 1024)} KB): ` +
-            served.join(" "));
-        result("page: download, gzip -9", (bytes / 1024).toFixed(1), "<=", "100", "KB",
-            `${bytes} bytes, the ${served.length} files a first visit fetched`);
-        served = null;
-      }
       await context.close();
     }
     firsts.sort((a, b) => a - b);
