@@ -1,7 +1,30 @@
 #include "host/common/changed_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+namespace {
+
+// Whether two rows hold the same bytes, a machine word at a time: the
+// browser's C library compares byte by byte, and every shown frame is
+// compared whole.
+bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void ChangedRowRuns(const uint8_t* before, const uint8_t* after, int width, int height, std::vector<RowRun>& runs) {
   runs.clear();
@@ -9,7 +32,7 @@ void ChangedRowRuns(const uint8_t* before, const uint8_t* after, int width, int 
   for (int y = 0; y < height; ++y) {
     const uint8_t* old_row = before + static_cast<size_t>(y) * row_bytes;
     const uint8_t* new_row = after + static_cast<size_t>(y) * row_bytes;
-    if (std::memcmp(old_row, new_row, row_bytes) == 0) continue;
+    if (SameBytes(old_row, new_row, row_bytes)) continue;
     int x0 = 0;
     while (old_row[x0] == new_row[x0]) ++x0;
     int x1 = width;
