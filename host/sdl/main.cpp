@@ -2,7 +2,7 @@
 // that real time paces, as a fiber on the one thread that also owns the
 // window, the input and the audio device and sleeps between what it has to
 // do. While the game is shown the machine runs only when a scan-out is due:
-// it catches up with real time, leaves the scan-out in a mailbox, and the
+// it catches up with real time, hands the window the scan-out, and the
 // window shows it. Nothing else of it is seen sooner, and keys keep the
 // times they were pressed at.
 #include <SDL.h>

@@ -224,9 +224,16 @@ void Window::Present(int64_t scanned_us) {
   }
 }
 
-// Shows the mailbox's scan-out if it is one not yet taken; false if none was new.
+void Window::OnScanOut(MachineTime t, const ScanOut& scan) {
+  CopyScanOut(scan, incoming_);
+  incoming_time_ = t;
+  incoming_new_ = true;
+}
+
+// Shows the latest scan-out if it is one not shown yet; false if none was new.
 bool Window::TakeScanOut() {
-  if (!mailbox_.TakeIfNew(incoming_, incoming_time_)) return false;
+  if (!incoming_new_) return false;
+  incoming_new_ = false;
   presenter_.Show(incoming_);
   if (window_ && EnsureSurface()) have_shown_ = true;
   Present(clock_.MicrosOf(incoming_time_));

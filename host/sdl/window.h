@@ -1,7 +1,8 @@
 #pragma once
-// The game's window while the program is in graphics mode: it looks into the
-// scan-out mailbox on the VGA timeline, once the machine has caught up with
-// each scan-out's time, and draws what the presenter says changed,
+// The game's window while the program is in graphics mode: it hears each
+// scan-out as the machine makes it, on the window's own thread, looks at
+// the latest on the VGA timeline once the machine has caught up with its
+// time, and draws what the presenter says changed,
 // the overlay included, scaled to the window's size, into the window's own
 // framebuffer. Used by the window's thread only.
 #include <SDL.h>
@@ -13,11 +14,11 @@
 
 #include "host/common/changed_rows.h"
 #include "host/common/presenter.h"
-#include "host/common/scan_mailbox.h"
 #include "host/common/screen_capture.h"
 #include "host/sdl/host_clock.h"
 #include "host/sdl/picture_scaler.h"
 #include "host/sdl/timing_log.h"
+#include "platform/host.h"
 
 // Where a window stood, to open the next one in its place.
 struct WindowPlace {
@@ -28,13 +29,12 @@ struct WindowPlace {
   bool fullscreen = false;  // by the window manager's fullscreen
 };
 
-class Window {
+class Window final : public MachineObserver {
  public:
   static constexpr int64_t kNoLook = std::numeric_limits<int64_t>::max();
 
-  Window(ScanOutMailbox& mailbox, const HostClock& clock, TimingLog& timing)
-      : mailbox_(mailbox), clock_(clock), timing_(timing) {}
-  ~Window() { Close(); }
+  Window(const HostClock& clock, TimingLog& timing) : clock_(clock), timing_(timing) {}
+  ~Window() override { Close(); }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
@@ -57,8 +57,9 @@ class Window {
   void OnSizeChanged();
   void OnExposed();
 
-  // Takes and shows the scan-out that is due, if any, and if the machine has
-  // left a new one.
+  // From the machine, on the window's thread: the latest scan-out, kept for the next look.
+  void OnScanOut(MachineTime t, const ScanOut& scan) override;
+  // Shows the latest scan-out when one is due and not shown yet.
   void LookAtScanOuts();
   // The host's overlay: a message at a place, shown at once; empty clears it.
   void SetMessage(OverlayPlace place, std::string_view text);
@@ -82,7 +83,6 @@ class Window {
   void Present(int64_t scanned_us);
   bool TakeScanOut();
 
-  ScanOutMailbox& mailbox_;
   const HostClock& clock_;
   TimingLog& timing_;
 
@@ -114,6 +114,7 @@ class Window {
   PixelFormat format_;  // the presenter's pixels
   ShownScreen incoming_;
   MachineTime incoming_time_ = 0;
+  bool incoming_new_ = false;  // incoming_ not shown yet
   std::vector<RowRun> runs_;
   std::vector<SDL_Rect> rects_;
 

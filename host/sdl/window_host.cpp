@@ -40,7 +40,7 @@ WindowHost::WindowHost(const SdlOptions& options, SessionConfig config)
   audio.SetVolume(volume);
   window.Configure(options.scale, kDefaultMaxScale, options.fullscreen);
   machine_clock.SetKeyRecorder([this](MachineTime when, std::span<const uint8_t> bytes) { session.Record(when, bytes); });
-  session.Listen(&mailbox);
+  session.Listen(&window);
   session.Listen(&mode_wakeup);
   session.Listen(&console);
   session.Listen(&audio);

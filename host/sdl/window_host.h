@@ -1,6 +1,6 @@
 #pragma once
 // The window's parts for one run, each built after those it uses and joined
-// to the session: the paced clock that pauses, the mailbox, the audio device
+// to the session: the paced clock that pauses, the window, the audio device
 // and the mode wake-ups listening, the recording fed by the clock, and a
 // pause that lets the keys up, stills the audio and says so in the title and
 // over the picture.
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "host/common/input.h"
-#include "host/common/scan_mailbox.h"
 #include "host/common/session.h"
 #include "host/sdl/audio_output.h"
 #include "host/common/console_screen.h"
@@ -39,9 +38,8 @@ struct WindowHost {
   PacedClock machine_clock;
   HostClock clock{machine_clock};
   TimingLog timing{std::getenv("PADDLE13_TIMING_LOG")};  // the figures of bench/sdl_host_cpu.sh
-  ScanOutMailbox mailbox;
   AudioOutput audio{clock};
-  Window window{mailbox, clock, timing};
+  Window window{clock, timing};
   ModeWakeup mode_wakeup;
   ConsoleScreen console;
   Session session;
