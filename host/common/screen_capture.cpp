@@ -1,6 +1,7 @@
 #include "host/common/screen_capture.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 void CopyScanOut(const ScanOut& scan, ShownScreen& screen) {
@@ -11,12 +12,19 @@ void CopyScanOut(const ScanOut& scan, ShownScreen& screen) {
 }
 
 void ScreenIndices(const ShownScreen& screen, std::span<uint8_t> indices) {
-  std::fill(indices.begin(), indices.begin() + kCapturePixels, screen.border);
-  if (!screen.display_enabled) return;
-  for (int y = 0; y < kMode13hHeight; ++y) {
-    std::memcpy(&indices[static_cast<size_t>((y + kCaptureBorder) * kCaptureWidth + kCaptureBorder)],
-                screen.pixels + y * kMode13hWidth, kMode13hWidth);
+  if (!screen.display_enabled) {
+    std::fill(indices.begin(), indices.begin() + kCapturePixels, screen.border);
+    return;
   }
+  // The border alone is filled: the picture's rows cover the rest.
+  const auto top = indices.begin() + kCaptureBorder * kCaptureWidth + kCaptureBorder;
+  std::fill(indices.begin(), top, screen.border);
+  for (int y = 0; y < kMode13hHeight; ++y) {
+    const auto row = top + static_cast<ptrdiff_t>(y) * kCaptureWidth;
+    std::memcpy(&*row, screen.pixels + y * kMode13hWidth, kMode13hWidth);
+    std::fill(row + kMode13hWidth, row + kMode13hWidth + 2 * kCaptureBorder, screen.border);
+  }
+  std::fill(top + static_cast<ptrdiff_t>(kMode13hHeight) * kCaptureWidth, indices.begin() + kCapturePixels, screen.border);
 }
 
 void StretchToWindowShape(std::span<const uint8_t> indices, std::span<uint8_t> shaped) {
