@@ -10,6 +10,12 @@
 
 namespace {
 
+// The machine may run this far ahead of real time (its clock's lead is a
+// millisecond), so a scan-out is there to show this much before its time;
+// if it is not, one more look comes a little after its time.
+constexpr MachineTime kLookAhead = 500 * kPicosecondsPerMicrosecond;
+constexpr MachineTime kLookAgainAfter = 300 * kPicosecondsPerMicrosecond;
+
 // The last frame of the VGA timeline that started at or before t.
 int64_t FrameAtOrBefore(MachineTime t) {
   const double frame_ps = static_cast<double>(kDotsPerLine) * kLinesPerFrame * kPicosecondsPerSecond / kDotClockHz;
@@ -79,6 +85,7 @@ bool Window::Open() {
   if (EnsureSurface()) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
   have_shown_ = false;
   looked_frame_ = FrameAtOrBefore(clock_.MachineNow()) - 1;
+  looking_again_ = false;
   timing_.Add("window %lld", Micros(clock_.MicrosSinceStart()));
   return true;
 }
@@ -246,9 +253,14 @@ bool Window::TakeScanOut() {
 
 void Window::LookAtScanOuts() {
   if (!window_ || !clock_.Booted()) return;
-  const int64_t due = FrameAtOrBefore(clock_.MachineNow());
+  const MachineTime now = clock_.MachineNow();
+  const int64_t due = FrameAtOrBefore(now + kLookAhead);
   if (due <= looked_frame_) return;
-  TakeScanOut();
+  if (!TakeScanOut() && !looking_again_ && VgaFrameStart(due) > now) {
+    looking_again_ = true;
+    return;
+  }
+  looking_again_ = false;
   looked_frame_ = due;
 }
 
@@ -279,5 +291,6 @@ bool Window::GamePicture(int min_width, std::vector<uint8_t>& rgb, int& width, i
 
 int64_t Window::NextLookUs() const {
   if (!window_ || !clock_.Booted()) return kNoLook;
-  return clock_.MicrosOf(VgaFrameStart(looked_frame_ + 1));
+  if (looking_again_) return clock_.MicrosOf(VgaFrameStart(looked_frame_ + 1) + kLookAgainAfter);
+  return clock_.MicrosOf(VgaFrameStart(looked_frame_ + 1) - kLookAhead);
 }

@@ -118,6 +118,8 @@ class Window final : public MachineObserver {
   std::vector<RowRun> runs_;
   std::vector<SDL_Rect> rects_;
 
-  // The last frame of the VGA timeline looked at.
+  // The last frame of the VGA timeline looked at, and whether the frame after
+  // it is to be looked at again, not there at the first look.
   int64_t looked_frame_ = -1;
+  bool looking_again_ = false;
 };
