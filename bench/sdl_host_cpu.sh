@@ -112,7 +112,7 @@ CONF
 fi
 
 start_x floor
-DISPLAY=${display[floor]} "$floor" $((warm_s + seconds + 5)) rows &
+DISPLAY=${display[floor]} "$floor" $((warm_s + seconds + 5)) rows 2>"$work/floor.err" &
 bare=$!
 
 sleep "$warm_s"

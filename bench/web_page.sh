@@ -15,8 +15,12 @@ for tool in em++ chromium node npm; do
     exit 0
   fi
 done
-cmake --preset web >/dev/null
-cmake --build --preset web -j"$(nproc)" >/dev/null
+# The build's output only when it fails: emscripten warns of every Asyncify
+# pattern that matches nothing.
+if ! built=$(cmake --preset web 2>&1 && cmake --build --preset web -j"$(nproc)" 2>&1); then
+  echo "$built"
+  exit 1
+fi
 site=build/web/site
 
 total=0
