@@ -4,34 +4,13 @@
 
 #include "platform/host.h"
 
-namespace {
-
-constexpr MachineTime kMs = kPicosecondsPerMillisecond;
-// The machine may run this far ahead of real time before it sleeps, so that a
-// run of port accesses (a microsecond each) does not sleep at every one.
-constexpr MachineTime kLead = kMs;
-// Advances this short are an instruction's own bus time, inside which the
-// machine cannot stop for a key without running the program differently from
-// a run whose key byte was scheduled there from the start.
-constexpr MachineTime kBusStride = 2 * kPicosecondsPerMicrosecond;
-
-// Posts closer together than this keep at least their distance in machine
-// time (a tap's hold among them), though the machine's lead may have put the
-// earlier one a millisecond or two late.
-constexpr MachineTime kKeptGap = 100 * kMs;
-
-MachineTime CeilMs(MachineTime t) { return (t + kMs - 1) / kMs * kMs; }
-
-}  // namespace
-
 void PacedClock::Start() {
   std::lock_guard lock(mutex_);
   start_ = Steady::now();
   paused_total_ = {};
   paused_ = false;
   now_ = 0;
-  last_key_time_ = 0;
-  last_posted_ = -kKeptGap;
+  posts_.Reset();
 }
 
 MachineTime PacedClock::PacedNowLocked(Steady::time_point at) const {
@@ -77,18 +56,11 @@ bool PacedClock::Paused() {
   return paused_;
 }
 
-MachineTime PacedClock::PostTime(MachineTime mark) const {
-  const MachineTime posted = CeilMs(mark);
-  const MachineTime gap = posted - last_posted_;
-  const MachineTime kept = gap < kKeptGap ? last_key_time_ + gap : 0;
-  return std::max({posted, CeilMs(now_), last_key_time_, kept});
-}
-
 MachineTime PacedClock::AdvanceTo(MachineTime t) {
   // A wait that real time has not reached yet is answered short, so that the
   // machine takes the scan-outs nothing can change first before it sleeps; an
   // instruction's bus time is never cut short.
-  return Advance(t, /*may_stop_short=*/t - now_ > kBusStride);
+  return Advance(t, /*may_stop_short=*/t - now_ > kPacedBusStride);
 }
 
 void PacedClock::SleepUntil(MachineTime t) {
@@ -122,18 +94,14 @@ MachineTime PacedClock::Advance(MachineTime t, bool may_stop_short) {
   for (;;) {
     // A wait stops at the time a posted key leaves at, as it would stop for a
     // key byte already scheduled then.
-    MachineTime target = t;
-    const MachineTime first_mark = inbox().FirstKeyMark();
-    if (t == kNoDeadline || (first_mark != kNoDeadline && t - now_ > kBusStride)) {
-      if (first_mark == kNoDeadline) return now_;
-      target = std::min(t, PostTime(first_mark));
-    }
-    if (!paused_ && PacedNowLocked(Steady::now()) >= target - kLead) {
+    const MachineTime target = posts_.WaitTarget(t, now_, inbox().FirstKeyMark());
+    if (target == kNoDeadline) return now_;
+    if (!paused_ && PacedNowLocked(Steady::now()) >= target - kPacedLead) {
       now_ = std::max(now_, target);
       return now_;
     }
     if (may_stop_short && target == t) return now_;
-    Wait(lock, WhenReachedLocked(target - kLead));
+    Wait(lock, WhenReachedLocked(target - kPacedLead));
   }
 }
 
@@ -145,9 +113,7 @@ void PacedClock::Wake() {
 }
 
 MachineTime PacedClock::KeyPostTime(const KeyPost& post) {
-  const MachineTime when = PostTime(post.mark);
-  last_key_time_ = when;
-  last_posted_ = CeilMs(post.mark);
+  const MachineTime when = posts_.Take(post.mark, now_);
   if (recorder_) recorder_(when, post.bytes);
   return when;
 }

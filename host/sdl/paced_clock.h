@@ -12,6 +12,7 @@
 #include <mutex>
 #include <span>
 
+#include "host/common/paced_posts.h"
 #include "platform/clock.h"
 
 class PacedClock final : public MachineClock {
@@ -59,8 +60,6 @@ class PacedClock final : public MachineClock {
   MachineTime Advance(MachineTime t, bool may_stop_short);
   MachineTime PacedNowLocked(Steady::time_point at) const;
   Steady::time_point WhenReachedLocked(MachineTime t) const;
-  // The time the bytes of a post of this mark leave at, if taken next.
-  MachineTime PostTime(MachineTime mark) const;
   // Waits, the lock held on entry and on return, until the real time or a
   // notification.
   void Wait(std::unique_lock<std::mutex>& lock, Steady::time_point until);
@@ -69,8 +68,7 @@ class PacedClock final : public MachineClock {
   KeyRecorder recorder_;
   Waiter waiter_;
   MachineTime now_ = 0;                 // machine thread only
-  MachineTime last_key_time_ = 0;       // machine thread only: when the last post's bytes left
-  MachineTime last_posted_ = 0;         // and the whole millisecond it was posted in
+  PacedPosts posts_;                    // machine thread only
 
   std::mutex mutex_;
   std::condition_variable wakeup_;
