@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/host_lock.h"
 #include "platform/machine.h"
 
 // Key bytes posted together, with the mark their clock gave the post.
@@ -40,7 +41,7 @@ class Inbox {
   void Clear();
 
  private:
-  std::mutex mutex_;
+  HostLock mutex_;
   PostedInput inbox_;  // guarded by mutex_
   std::atomic<bool> posted_{false};
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host_lock.h"
 
 class ConsoleScreen final : public MachineObserver {
  public:
@@ -24,7 +25,7 @@ class ConsoleScreen final : public MachineObserver {
   std::vector<std::string> Rows() const;
 
  private:
-  mutable std::mutex lock_;
+  mutable HostLock lock_;
   bool text_mode_ = true;
   std::vector<std::string> rows_;
 };

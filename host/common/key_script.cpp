@@ -8,11 +8,11 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
 
+#include "host/common/hex_text.h"
 #include "host/common/keys.h"
 #include "host/common/trace.h"
 
@@ -53,13 +53,14 @@ std::string Quote(std::string_view word) {
   std::string quoted = "'";
   for (const char c : word) {
     const auto byte = static_cast<unsigned char>(c);
-    char piece[5] = {c, '\0'};
+    std::string piece(1, c);
     if (byte == 0 || byte == '\\') {
-      std::snprintf(piece, sizeof piece, "\\%c", byte == 0 ? '0' : '\\');
+      piece = byte == 0 ? "\\0" : "\\\\";
     } else if (byte < 0x20 || byte >= 0x7F) {
-      std::snprintf(piece, sizeof piece, "\\x%02x", byte);
+      piece = "\\x";
+      AppendHex(piece, byte, 2, false);
     }
-    if (quoted.size() - 1 + std::strlen(piece) > kLongestQuote) return quoted + "...'";
+    if (quoted.size() - 1 + piece.size() > kLongestQuote) return quoted + "...'";
     quoted += piece;
   }
   return quoted + "'";
@@ -322,9 +323,9 @@ std::string KeyScriptLines(MachineTime when, std::span<const uint8_t> bytes) {
       lines += time + " " + std::string(named->action) + " " + std::string(named->name) + "\n";
       i += named->bytes.length;
     } else {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
-      lines += time + " byte " + hex + "\n";
+      lines += time + " byte ";
+      AppendHex(lines, bytes[i], 2, true);
+      lines += "\n";
       ++i;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/common/hex_text.h"
 #include "platform/chips/pit.h"
 #include "platform/chips/vga.h"
 #include "platform/firmware/firmware.h"
@@ -59,11 +60,11 @@ EndRecord TakeEndRecord(const RunResult& result) {
 }
 
 std::string EndRecordLine(const EndRecord& end) {
-  char line[160];
-  std::snprintf(line, sizeof line, "exit_code=%d ended_by=%s video_mode=%02X pit_divisor=%u vector08=%s vector09=%s\n",
-                end.result.exit_code, EndedByName(end.result.ended_by), end.video_mode, end.pit_divisor,
-                end.vector08, end.vector09);
-  return line;
+  std::string line = "exit_code=" + std::to_string(end.result.exit_code) + " ended_by=" +
+                     EndedByName(end.result.ended_by) + " video_mode=";
+  AppendHex(line, end.video_mode, 2, true);
+  return line + " pit_divisor=" + std::to_string(end.pit_divisor) + " vector08=" + end.vector08 +
+         " vector09=" + end.vector09 + "\n";
 }
 
 bool WriteEndRecord(const std::string& path, const EndRecord& end) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +15,19 @@ namespace {
 
 constexpr size_t kBufferBytes = 1 << 20;
 
+// The system's entropy rather than std::random_device, whose failure path
+// would bring system_error and formatted printing into the page's download.
+uint64_t NameSeed() {
+  uint64_t seed = 0;
+  if (::getentropy(&seed, sizeof seed) != 0) seed = 0;
+  return seed ^ static_cast<uint64_t>(::getpid());
+}
+
 // Creates a file of a fresh name from pattern's trailing X's, with the mode
 // that fopen would give it (0666 less the umask), as mkstemp would not.
 int CreateUnique(std::string& pattern) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::mt19937_64 random(std::random_device{}() ^ static_cast<uint64_t>(::getpid()));
+  static std::mt19937_64 random(NameSeed());
   const size_t x = pattern.find_last_not_of('X') + 1;
   for (int attempt = 0; attempt < 100; ++attempt) {
     for (size_t i = x; i < pattern.size(); ++i) pattern[i] = kLetters[random() % (sizeof kLetters - 1)];

@@ -8,6 +8,7 @@
 
 #include "host/common/screen_capture.h"
 #include "platform/host.h"
+#include "platform/host_lock.h"
 
 class ScanOutMailbox : public MachineObserver {
  public:
@@ -19,7 +20,7 @@ class ScanOutMailbox : public MachineObserver {
   bool TakeIfNew(ShownScreen& screen, MachineTime& t);
 
  private:
-  std::mutex lock_;
+  HostLock lock_;
   ShownScreen latest_;
   MachineTime time_ = 0;
   uint64_t serial_ = 0;

@@ -17,6 +17,7 @@
 #include "host/common/machine_end.h"
 #include "host/common/trace.h"
 #include "platform/host.h"
+#include "platform/host_lock.h"
 
 // Everything a run starts from.
 struct SessionConfig {
@@ -131,7 +132,7 @@ class Session {
   std::function<void(const std::string&)> on_failure_;
   uint8_t pause_reasons_ = 0;
 
-  std::mutex end_lock_;
+  HostLock end_lock_;
   std::atomic<bool> booted_{false};  // written under end_lock_
   bool end_requested_ = false;       // guarded by end_lock_
   int end_code_ = 0;

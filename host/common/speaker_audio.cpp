@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/chips/pit.h"
+#include "platform/host_lock.h"
 
 namespace {
 constexpr int kPhases = 256;
@@ -81,9 +82,9 @@ SpeakerStepTable MakeSpeakerStepTable(int sample_rate) {
 
 // One table per sample rate, built once; renderers on other threads share it.
 std::shared_ptr<const SpeakerStepTable> TableFor(int sample_rate) {
-  static std::mutex lock;
+  static HostLock lock;
   static std::map<int, std::shared_ptr<const SpeakerStepTable>> tables;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<HostLock> guard(lock);
   auto& table = tables[sample_rate];
   if (!table) table = std::make_shared<const SpeakerStepTable>(MakeSpeakerStepTable(sample_rate));
   return table;

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "game/game_state.h"
+#include "host/common/hex_text.h"
 #include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/chips/pit.h"
@@ -109,9 +110,8 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
+      out += "\\u";
+      AppendHex(out, c, 4, false);
     } else if (c >= 0x80) {
       AppendUtf8(out, kCp437High[c - 0x80]);
     } else {

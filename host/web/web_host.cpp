@@ -129,7 +129,7 @@ int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::st
   }
   Session session(std::move(config));
   if (!session.Open(problem)) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
+    std::fputs((problem + "\n").c_str(), stderr);
     return 2;
   }
   g_page.replaying = kind != PageRun::kPlay;
@@ -157,7 +157,7 @@ int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::st
   g_page.replaying = false;
   g_page.pausable = false;
   g_page.clock.SetKeyRecorder(nullptr);
-  for (const std::string& error : session.Errors()) std::fprintf(stderr, "%s\n", error.c_str());
+  for (const std::string& error : session.Errors()) std::fputs((error + "\n").c_str(), stderr);
   g_page.text_screen = g_page.output.TextScreen();
   g_page.exit_json = TraceExitLine(end);
   return end.result.exit_code;

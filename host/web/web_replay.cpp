@@ -28,7 +28,7 @@ EMSCRIPTEN_KEEPALIVE int web_replay(const char* keys_path, const char* trace_pat
   g_problem.clear();
   KeyScript key_bytes;
   if (!LoadKeyScript(keys_path, key_bytes, g_problem)) {
-    std::fprintf(stderr, "%s\n", g_problem.c_str());
+    std::fputs((g_problem + "\n").c_str(), stderr);
     return 2;
   }
   if (paced) return RunOnPage(PageRun::kReplay, std::move(key_bytes), trace_path, g_problem);
