@@ -8,10 +8,10 @@
 // a virtual one.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/common/keys.h"
@@ -36,7 +36,7 @@ class ButtonTable {
 
  private:
   std::span<const ButtonKey> rows_;
-  std::unordered_map<int, KeyId> keys_;
+  std::map<int, KeyId> keys_;
 };
 
 // A PC/AT keyboard's default typematic timing: 500 ms, then 10.9 a second.

@@ -6,7 +6,7 @@
 // after its press; longer presses pass unchanged. Hosts name keys by their
 // own numbers (scancodes, key codes).
 #include <cstdint>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "platform/machine.h"
@@ -41,6 +41,6 @@ class TapHold {
 
   void Insert(uint32_t key, bool down, MachineTime when);
 
-  std::unordered_map<uint32_t, KeyState> keys_;
+  std::map<uint32_t, KeyState> keys_;
   std::vector<KeyChange> pending_;  // in due order, ties in the order queued
 };
