@@ -5,8 +5,13 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
+
+constexpr int kStrongestZlibLevel = 9;
+constexpr int kLibpngFilters = -1;  // libpng's own choice, row by row
+constexpr int kLibpngLevel = -1;
 
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
@@ -37,12 +42,13 @@ struct FileSink {
   }
 };
 
-}  // namespace
+void Collect(void* context, const uint8_t* bytes, size_t count) {
+  auto& out = *static_cast<std::vector<uint8_t>*>(context);
+  out.insert(out.end(), bytes, bytes + count);
+}
 
-bool EncodePngRgb(PngSink sink, void* context, int width, int height, std::span<const uint8_t> rgb) {
-  if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
-    return false;
-  }
+bool Encode(PngSink sink, void* context, int width, int height, std::span<const uint8_t> rgb, int filters,
+            int level) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -59,6 +65,8 @@ bool EncodePngRgb(PngSink sink, void* context, int width, int height, std::span<
   png_set_write_fn(png, &out, Write, Flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (filters != kLibpngFilters) png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
+  if (level != kLibpngLevel) png_set_compression_level(png, level);
   png_write_info(png, info);
   const size_t stride = static_cast<size_t>(width) * 3;
   for (int y = 0; y < height; ++y) {
@@ -69,9 +77,27 @@ bool EncodePngRgb(PngSink sink, void* context, int width, int height, std::span<
   return true;
 }
 
-bool WritePngRgb(const std::string& path, int width, int height, std::span<const uint8_t> rgb) {
+}  // namespace
+
+bool EncodePngRgb(PngSink sink, void* context, int width, int height, std::span<const uint8_t> rgb, PngRows rows) {
+  if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+    return false;
+  }
+  if (rows == PngRows::kAdaptive) return Encode(sink, context, width, height, rgb, kLibpngFilters, kLibpngLevel);
+  std::vector<uint8_t> chosen;
+  std::vector<uint8_t> left;
+  if (!Encode(Collect, &chosen, width, height, rgb, kLibpngFilters, kStrongestZlibLevel) ||
+      !Encode(Collect, &left, width, height, rgb, PNG_FILTER_SUB, kStrongestZlibLevel)) {
+    return false;
+  }
+  if (left.size() < chosen.size()) chosen.swap(left);
+  sink(context, chosen.data(), chosen.size());
+  return true;
+}
+
+bool WritePngRgb(const std::string& path, int width, int height, std::span<const uint8_t> rgb, PngRows rows) {
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) return false;
   FileSink sink{file.get()};
-  return EncodePngRgb(FileSink::Put, &sink, width, height, rgb) && sink.ok && std::fflush(file.get()) == 0;
+  return EncodePngRgb(FileSink::Put, &sink, width, height, rgb, rows) && sink.ok && std::fflush(file.get()) == 0;
 }

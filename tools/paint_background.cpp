@@ -773,7 +773,8 @@ int main(int argc, char** argv) {
     }
     if (!WritePngRgb(argv[a], static_cast<int>(size), static_cast<int>(size),
                      Enlarge(PaintIcon(canvas, static_cast<int>(size / block)), static_cast<int>(size / block),
-                             static_cast<int>(block)))) {
+                             static_cast<int>(block)),
+                     PngRows::kSmallest)) {
       std::cerr << "paint_background: cannot write " << argv[a] << "\n";
       return 1;
     }
