@@ -8,7 +8,7 @@
 #   setup-debian.sh [play|test|web|bench]
 set -eu
 play="build-essential cmake pkg-config
-  libsdl2-dev libcli11-dev libpng-dev libgif-dev libisal-dev libdeflate-dev zlib1g-dev libboost-context-dev"
+  libsdl2-dev libcli11-dev libpng-dev libgif-dev libdeflate-dev zlib1g-dev libboost-context-dev"
 test="git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-apps sox python3
@@ -16,6 +16,11 @@ test="git libgtest-dev libgmock-dev libbenchmark-dev
   emscripten chromium"
 web="build-essential cmake libpng-dev emscripten python3"
 bench="dosbox nasm"
+# ISA-L's fast CRC-32 for the traces is built by Debian only where it has
+# assembly for the CPU; elsewhere the build falls back to libdeflate's.
+case "$(dpkg --print-architecture)" in
+  amd64 | arm64) play="$play libisal-dev" ;;
+esac
 mode=${1:-test}
 case "$mode" in
   play) packages=$play ;;
