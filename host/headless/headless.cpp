@@ -63,6 +63,10 @@ int HeadlessMain(int argc, const char* const* argv, void (*entry)()) {
   // A reader of standard output or error that went away makes a write fail,
   // which is reported, instead of ending the run without a word.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a file size limit: the write fails with EFBIG and is reported
+  // as a full disk is, instead of the kernel ending the run and leaving the
+  // output's temporary behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   HeadlessOptions options;
   std::string error;
   if (!ParseHeadlessOptions(argc, argv, options, error)) {

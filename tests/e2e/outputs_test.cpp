@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,23 @@ TEST(Outputs, ADiskThatFillsUpLeavesNoHalfFile) {
   EXPECT_NE(run.err.find(small + "/trace: cannot write it: No space left on device"), std::string::npos) << run.err;
   EXPECT_TRUE(left.empty()) << *left.begin();
   EXPECT_GT(fs::file_size(dir + "/sound.wav"), 20 * 48000 * 2u);
+}
+
+// A file size limit (ulimit -f) is met like a full disk, not by the kernel's
+// signal ending the run with a temporary left behind.
+TEST(Outputs, AFileSizeLimitIsMetLikeAFullDisk) {
+  const std::string dir = ScratchDir("size_limit");
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = 64 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const ToolRun run = RunTool({"--until", "20000", "--trace", dir + "/trace"}, dir);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_EQ(run.exit_code, kOutputFailed);
+  EXPECT_EQ(Lines(run.err), 1u) << run.err;
+  EXPECT_NE(run.err.find(dir + "/trace: cannot write it: File too large"), std::string::npos) << run.err;
+  EXPECT_TRUE(Left(dir).empty()) << *Left(dir).begin();
 }
 
 TEST(Outputs, APictureAfterTheProgramsEndIsAFailure) {
