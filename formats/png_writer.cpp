@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace {
 constexpr int kStrongestZlibLevel = 9;
 constexpr int kLibpngFilters = -1;  // libpng's own choice, row by row
 constexpr int kLibpngLevel = -1;
+constexpr size_t kPaletteColours = 256;
 
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
@@ -47,8 +49,17 @@ void Collect(void* context, const uint8_t* bytes, size_t count) {
   out.insert(out.end(), bytes, bytes + count);
 }
 
-bool Encode(PngSink sink, void* context, int width, int height, std::span<const uint8_t> rgb, int filters,
-            int level) {
+// The pixels as libpng is given them: RGB triples, or palette indices one a
+// byte (libpng packs them to the bit depth).
+struct Coding {
+  int colour_type = PNG_COLOR_TYPE_RGB;
+  int bit_depth = 8;
+  std::vector<png_color> palette;
+  std::vector<uint8_t> indices;
+};
+
+bool Encode(PngSink sink, void* context, int width, int height, std::span<const uint8_t> rgb, const Coding& coding,
+            int filters, int level) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -63,17 +74,41 @@ bool Encode(PngSink sink, void* context, int width, int height, std::span<const 
     return false;
   }
   png_set_write_fn(png, &out, Write, Flush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), coding.bit_depth,
+               coding.colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const bool indexed = coding.colour_type == PNG_COLOR_TYPE_PALETTE;
+  if (indexed) png_set_PLTE(png, info, coding.palette.data(), static_cast<int>(coding.palette.size()));
   if (filters != kLibpngFilters) png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
   if (level != kLibpngLevel) png_set_compression_level(png, level);
   png_write_info(png, info);
-  const size_t stride = static_cast<size_t>(width) * 3;
+  if (indexed) png_set_packing(png);
+  const uint8_t* rows = indexed ? coding.indices.data() : rgb.data();
+  const size_t stride = static_cast<size_t>(width) * (indexed ? 1 : 3);
   for (int y = 0; y < height; ++y) {
-    png_write_row(png, const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * stride));
+    png_write_row(png, const_cast<png_bytep>(rows + static_cast<size_t>(y) * stride));
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// The image as palette indices, at the smallest bit depth that holds its
+// colours; false when it has more colours than a palette holds.
+bool Index(std::span<const uint8_t> rgb, size_t pixels, Coding& coding) {
+  std::map<uint32_t, uint8_t> seen;
+  coding.indices.resize(pixels);
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint32_t colour = uint32_t{rgb[i * 3]} << 16 | uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+    auto [at, added] = seen.try_emplace(colour, static_cast<uint8_t>(seen.size()));
+    if (added) {
+      if (seen.size() > kPaletteColours) return false;
+      coding.palette.push_back({rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]});
+    }
+    coding.indices[i] = at->second;
+  }
+  coding.colour_type = PNG_COLOR_TYPE_PALETTE;
+  coding.bit_depth = 1;
+  while ((size_t{1} << coding.bit_depth) < coding.palette.size()) coding.bit_depth *= 2;
   return true;
 }
 
@@ -83,14 +118,21 @@ bool EncodePngRgb(PngSink sink, void* context, int width, int height, std::span<
   if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
     return false;
   }
-  if (rows == PngRows::kAdaptive) return Encode(sink, context, width, height, rgb, kLibpngFilters, kLibpngLevel);
-  std::vector<uint8_t> chosen;
-  std::vector<uint8_t> left;
-  if (!Encode(Collect, &chosen, width, height, rgb, kLibpngFilters, kStrongestZlibLevel) ||
-      !Encode(Collect, &left, width, height, rgb, PNG_FILTER_SUB, kStrongestZlibLevel)) {
-    return false;
+  const Coding rgb_coding;
+  if (rows == PngRows::kAdaptive) {
+    return Encode(sink, context, width, height, rgb, rgb_coding, kLibpngFilters, kLibpngLevel);
   }
-  if (left.size() < chosen.size()) chosen.swap(left);
+  std::vector<const Coding*> codings{&rgb_coding};
+  Coding indexed;
+  if (Index(rgb, static_cast<size_t>(width) * static_cast<size_t>(height), indexed)) codings.push_back(&indexed);
+  std::vector<uint8_t> chosen;
+  for (const Coding* coding : codings) {
+    for (int filters : {kLibpngFilters, PNG_FILTER_SUB}) {
+      std::vector<uint8_t> candidate;
+      if (!Encode(Collect, &candidate, width, height, rgb, *coding, filters, kStrongestZlibLevel)) return false;
+      if (chosen.empty() || candidate.size() < chosen.size()) chosen.swap(candidate);
+    }
+  }
   sink(context, chosen.data(), chosen.size());
   return true;
 }

@@ -571,6 +571,76 @@ std::vector<uint8_t> Enlarge(const std::vector<uint8_t>& rgb, int side, int bloc
   return out;
 }
 
+// The icon in at most `colours` colours, by median cut on its own pixels and
+// no dithering: a palette file of flat areas is a fraction of the RGB one.
+std::vector<uint8_t> FewColours(const std::vector<uint8_t>& rgb, size_t colours) {
+  using Pixel = std::array<uint8_t, 3>;
+  auto colour = [](const Pixel& p) {
+    return Rgb{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+  };
+  std::vector<Pixel> pixels(rgb.size() / 3);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
+  std::vector<std::vector<Pixel>> boxes{pixels};
+  auto widest = [](const std::vector<Pixel>& box, int& axis) {
+    int best = 0;
+    for (int a = 0; a < 3; ++a) {
+      const auto [lo, hi] = std::minmax_element(box.begin(), box.end(),
+                                                [a](const Pixel& p, const Pixel& q) { return p[a] < q[a]; });
+      if ((*hi)[a] - (*lo)[a] > best) {
+        best = (*hi)[a] - (*lo)[a];
+        axis = a;
+      }
+    }
+    return best;
+  };
+  while (boxes.size() < colours) {
+    size_t split = boxes.size();
+    int axis = 0;
+    float score = 0;
+    for (size_t b = 0; b < boxes.size(); ++b) {
+      int a = 0;
+      // Weighted by the fourth root of its pixels, a box of many is split
+      // first, but the few pixels of the ball and the paddle keep colours of
+      // their own.
+      const float s = static_cast<float>(widest(boxes[b], a)) * std::sqrt(std::sqrt(static_cast<float>(boxes[b].size())));
+      if (s > score) {
+        score = s;
+        split = b;
+        axis = a;
+      }
+    }
+    if (split == boxes.size()) break;
+    std::vector<Pixel>& box = boxes[split];
+    std::stable_sort(box.begin(), box.end(), [axis](const Pixel& p, const Pixel& q) { return p[axis] < q[axis]; });
+    std::vector<Pixel> upper(box.begin() + static_cast<std::ptrdiff_t>(box.size() / 2), box.end());
+    box.resize(box.size() / 2);
+    boxes.push_back(std::move(upper));
+  }
+  std::vector<Rgb> palette;
+  for (const auto& box : boxes) {
+    Rgb sum;
+    for (const Pixel& p : box) sum = sum + colour(p);
+    palette.push_back(sum * (1.0f / static_cast<float>(box.size())));
+  }
+  std::vector<uint8_t> out(rgb.size());
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const Rgb* best = &palette[0];
+    float best_distance = 1e30f;
+    for (const Rgb& col : palette) {
+      const Rgb d = col - colour(pixels[i]);
+      const float distance = d.r * d.r * 0.30f + d.g * d.g * 0.59f + d.b * d.b * 0.11f;
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = &col;
+      }
+    }
+    out[i * 3] = static_cast<uint8_t>(std::lround(best->r));
+    out[i * 3 + 1] = static_cast<uint8_t>(std::lround(best->g));
+    out[i * 3 + 2] = static_cast<uint8_t>(std::lround(best->b));
+  }
+  return out;
+}
+
 struct Colour8 {
   uint8_t r = 0, g = 0, b = 0;
 };
@@ -762,19 +832,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int a = 2; a + 1 < argc; a += 2) {
-    // SIZE or SIZE/BLOCK: an icon painted at SIZE / BLOCK pixels and shown in
-    // blocks of BLOCK x BLOCK, which makes a large icon a small file.
+    // SIZE, SIZE/BLOCK or SIZE/BLOCK/COLOURS: an icon painted at SIZE / BLOCK
+    // pixels and shown in blocks of BLOCK x BLOCK, in at most COLOURS colours,
+    // which makes a large icon a small file.
     char* rest = nullptr;
     const long size = std::strtol(argv[a + 1], &rest, 10);
     const long block = *rest == '/' ? std::strtol(rest + 1, &rest, 10) : 1;
-    if (*rest != '\0' || size < 16 || size > 1024 || block < 1 || size % block != 0 || size / block < 16) {
-      std::cerr << "paint_background: icon size " << argv[a + 1] << " is not 16 to 1024 (or SIZE/BLOCK of 16 or more)\n";
+    const long colours = *rest == '/' ? std::strtol(rest + 1, &rest, 10) : 0;
+    if (*rest != '\0' || size < 16 || size > 1024 || block < 1 || size % block != 0 || size / block < 16 ||
+        colours < 0 || colours == 1 || colours > 256) {
+      std::cerr << "paint_background: icon size " << argv[a + 1]
+                << " is not 16 to 1024 (or SIZE/BLOCK of 16 or more, or SIZE/BLOCK/COLOURS of 2 to 256)\n";
       return 2;
     }
+    const int side = static_cast<int>(size / block);
+    std::vector<uint8_t> icon = PaintIcon(canvas, side);
+    if (colours != 0) icon = FewColours(icon, static_cast<size_t>(colours));
     if (!WritePngRgb(argv[a], static_cast<int>(size), static_cast<int>(size),
-                     Enlarge(PaintIcon(canvas, static_cast<int>(size / block)), static_cast<int>(size / block),
-                             static_cast<int>(block)),
-                     PngRows::kSmallest)) {
+                     Enlarge(icon, side, static_cast<int>(block)), PngRows::kSmallest)) {
       std::cerr << "paint_background: cannot write " << argv[a] << "\n";
       return 1;
     }
