@@ -1,6 +1,8 @@
 #include "graphics/text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "game/game_state.h"
 #include "graphics/frame.h"
@@ -21,6 +23,19 @@ constexpr uint8_t kScoreColour = 1;
 constexpr uint8_t kMessageColour = 2;
 constexpr uint8_t kBestScoreColour = 3;
 
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+
+// A glyph row's bits as a byte mask over its eight pixels: 0xFF where a pixel
+// is set, the leftmost pixel (bit 7) at the lowest address. The multiply puts
+// a copy of the bits in each byte, nine bits apart, so that byte k's top bit
+// is the row's bit 7 - k.
+uint64_t GlyphRowMask(uint8_t bits) {
+  const uint64_t tops = (bits * 0x8040201008040201u) & 0x8080808080808080u;
+  const uint64_t mask = (tops >> 7) * 0xFF;
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(mask);
+  return mask;
+}
+
 }  // namespace
 
 void DrawText(uint16_t x, uint16_t y, uint8_t colour, const TextString& text) {
@@ -35,6 +50,16 @@ void DrawText(uint16_t x, uint16_t y, uint8_t colour, const TextString& text) {
     for (int r = 0; r < kGlyphBytes; ++r) {
       uint8_t* row = line + r * kMode13hWidth + left;
       const uint8_t bits = glyph[r];
+      if (columns == kGlyphWidth) {
+        // A whole glyph row, the common case: eight pixels at once through
+        // the row's byte mask, instead of a branch per pixel.
+        uint64_t pixels;
+        std::memcpy(&pixels, row, sizeof pixels);
+        const uint64_t mask = GlyphRowMask(bits);
+        pixels = (pixels & ~mask) | (colour * kEveryByte & mask);
+        std::memcpy(row, &pixels, sizeof pixels);
+        continue;
+      }
       for (int k = 0; k < columns; ++k) {
         if (bits & (0x80 >> k)) row[k] = colour;
       }
