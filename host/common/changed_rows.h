@@ -18,3 +18,7 @@ struct RowRun {
 // The runs of changed rows between two pictures of width x height bytes,
 // row-major, top to bottom, in runs (which is cleared first).
 void ChangedRowRuns(const uint8_t* before, const uint8_t* after, int width, int height, std::vector<RowRun>& runs);
+// The same between pictures whose rows lie before_stride and after_stride bytes
+// apart, such as a picture and the framed copy a host keeps of it.
+void ChangedRowRuns(const uint8_t* before, int before_stride, const uint8_t* after, int after_stride, int width,
+                    int height, std::vector<RowRun>& runs);

@@ -1,6 +1,7 @@
 #include "host/common/presenter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/firmware/font8x8.h"
@@ -47,25 +48,31 @@ void Presenter::SetFormat(PixelFormat format) {
 }
 
 void Presenter::Show(const ShownScreen& screen) {
-  ScreenIndices(screen, incoming_);
-  const bool full = !shown_ || screen.border != border_ || screen.display_enabled != display_enabled_ ||
-                    std::memcmp(screen.dac, dac_.data(), dac_.size()) != 0;
+  Show(ScanOut{screen.pixels, screen.dac, screen.border, screen.display_enabled});
+}
+
+void Presenter::Show(const ScanOut& scan) {
+  const bool full = !shown_ || scan.border != border_ || scan.display_enabled != display_enabled_ ||
+                    std::memcmp(scan.dac, dac_.data(), dac_.size()) != 0;
   if (full) {
     shown_ = true;
-    border_ = screen.border;
-    display_enabled_ = screen.display_enabled;
-    std::memcpy(dac_.data(), screen.dac, dac_.size());
-    indices_ = incoming_;
+    border_ = scan.border;
+    display_enabled_ = scan.display_enabled;
+    std::memcpy(dac_.data(), scan.dac, dac_.size());
+    ScreenIndices(scan, indices_);
     SetFormat(format_);
     return;
   }
-  ChangedRowRuns(indices_.data(), incoming_.data(), kCaptureWidth, kCaptureHeight, scratch_);
+  // Border, palette and blanking as before: only the picture's rows can differ.
+  if (!display_enabled_) return;
+  uint8_t* picture = indices_.data() + kCaptureBorder * kCaptureWidth + kCaptureBorder;
+  ChangedRowRuns(picture, kCaptureWidth, scan.pixels, kMode13hWidth, kMode13hWidth, kMode13hHeight, scratch_);
   for (const RowRun& run : scratch_) {
-    const size_t first = static_cast<size_t>(run.y0) * kCaptureWidth;
-    const size_t count = static_cast<size_t>(run.y1 - run.y0) * kCaptureWidth;
-    std::memcpy(indices_.data() + first, incoming_.data() + first, count);
-    Compose(run.y0, run.y1);
-    MarkDirty(run.y0, run.y1, run.x0, run.x1);
+    for (int y = run.y0; y < run.y1; ++y) {
+      std::memcpy(picture + static_cast<ptrdiff_t>(y) * kCaptureWidth, scan.pixels + y * kMode13hWidth, kMode13hWidth);
+    }
+    Compose(run.y0 + kCaptureBorder, run.y1 + kCaptureBorder);
+    MarkDirty(run.y0 + kCaptureBorder, run.y1 + kCaptureBorder, run.x0 + kCaptureBorder, run.x1 + kCaptureBorder);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "host/common/changed_rows.h"
 #include "host/common/screen_capture.h"
+#include "platform/host.h"
 
 // Where 8-bit red, green and blue go in a host's 32-bit pixel, and the bits
 // every pixel carries besides (an opaque alpha).
@@ -47,6 +48,9 @@ class Presenter {
 
   // The next scan-out to show.
   void Show(const ShownScreen& screen);
+  // The same, read while the machine holds the scan-out still: no copy of it
+  // is needed, only its changed rows are taken.
+  void Show(const ScanOut& scan);
   // A message at a place, replacing the one there; lines split at '\n',
   // characters of code page 437. Empty clears the place.
   void SetMessage(OverlayPlace place, std::string_view text);
@@ -81,7 +85,6 @@ class Presenter {
 
   PixelFormat format_;
   std::array<uint8_t, kCapturePixels> indices_{};
-  std::array<uint8_t, kCapturePixels> incoming_{};
   std::array<uint8_t, kDacBytes> dac_{};
   std::array<uint32_t, kDacColours> palette_{};
   std::array<uint32_t, kCapturePixels> frame_{};

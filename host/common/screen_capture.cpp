@@ -12,6 +12,10 @@ void CopyScanOut(const ScanOut& scan, ShownScreen& screen) {
 }
 
 void ScreenIndices(const ShownScreen& screen, std::span<uint8_t> indices) {
+  ScreenIndices(ScanOut{screen.pixels, screen.dac, screen.border, screen.display_enabled}, indices);
+}
+
+void ScreenIndices(const ScanOut& screen, std::span<uint8_t> indices) {
   if (!screen.display_enabled) {
     std::fill(indices.begin(), indices.begin() + kCapturePixels, screen.border);
     return;

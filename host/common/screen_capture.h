@@ -44,6 +44,8 @@ void CopyScanOut(const ScanOut& scan, ShownScreen& screen);
 // The frame's colour indices, kCapturePixels of them: the border around the
 // picture, or only the border colour while the display is blanked.
 void ScreenIndices(const ShownScreen& screen, std::span<uint8_t> indices);
+// The same, straight from a scan-out while the machine holds it still.
+void ScreenIndices(const ScanOut& scan, std::span<uint8_t> indices);
 // A frame of kCapturePixels indices at the window's shape, kWindowShapePixels.
 void StretchToWindowShape(std::span<const uint8_t> indices, std::span<uint8_t> shaped);
 // Indices through a palette of 256 RGB colours to 8-bit RGB, 3 bytes a pixel.

@@ -231,8 +231,10 @@ void Window::Present(int64_t scanned_us) {
   }
 }
 
+// Taken in at once, while the machine holds the scan-out still: the look
+// then only draws what it changed.
 void Window::OnScanOut(MachineTime t, const ScanOut& scan) {
-  CopyScanOut(scan, incoming_);
+  presenter_.Show(scan);
   incoming_time_ = t;
   incoming_new_ = true;
 }
@@ -241,7 +243,6 @@ void Window::OnScanOut(MachineTime t, const ScanOut& scan) {
 bool Window::TakeScanOut() {
   if (!incoming_new_) return false;
   incoming_new_ = false;
-  presenter_.Show(incoming_);
   if (window_ && EnsureSurface()) have_shown_ = true;
   Present(clock_.MicrosOf(incoming_time_));
   if (window_ && have_shown_ && !first_presented_) {

@@ -57,7 +57,7 @@ class Window final : public MachineObserver {
   void OnSizeChanged();
   void OnExposed();
 
-  // From the machine, on the window's thread: the latest scan-out, kept for the next look.
+  // From the machine, on the window's thread: the latest scan-out, taken in for the next look.
   void OnScanOut(MachineTime t, const ScanOut& scan) override;
   // Shows the latest scan-out when one is due and not shown yet.
   void LookAtScanOuts();
@@ -112,9 +112,8 @@ class Window final : public MachineObserver {
 
   Presenter presenter_;
   PixelFormat format_;  // the presenter's pixels
-  ShownScreen incoming_;
-  MachineTime incoming_time_ = 0;
-  bool incoming_new_ = false;  // incoming_ not shown yet
+  MachineTime incoming_time_ = 0;  // of the latest scan-out
+  bool incoming_new_ = false;      // the latest scan-out not looked at yet
   std::vector<RowRun> runs_;
   std::vector<SDL_Rect> rects_;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,12 @@ TEST(ChangedRowRuns, RunsOfChangedRowsWithTheColumnsThatSpanTheirChanges) {
     for (auto [x, y] : c.changed) after[static_cast<size_t>(y * kWidth + x)] = 9;
     std::vector<RowRun> runs = {{9, 9, 9, 9}};  // left from an earlier call
     ChangedRowRuns(before.data(), after.data(), kWidth, kHeight, runs);
+    EXPECT_EQ(runs, c.runs);
+    // The same with the earlier picture framed by a margin that differs.
+    constexpr int kFramed = kWidth + 3;
+    std::vector<uint8_t> framed(kFramed * kHeight, 0);
+    for (int y = 0; y < kHeight; ++y) std::copy_n(&before[y * kWidth], kWidth, &framed[y * kFramed + 1]);
+    ChangedRowRuns(framed.data() + 1, kFramed, after.data(), kWidth, kWidth, kHeight, runs);
     EXPECT_EQ(runs, c.runs);
   }
 }
