@@ -16,6 +16,10 @@ namespace {
 constexpr MachineTime kLookAhead = 500 * kPicosecondsPerMicrosecond;
 constexpr MachineTime kLookAgainAfter = 300 * kPicosecondsPerMicrosecond;
 
+// Updates of more pixels than this go through SDL's shared memory and its
+// wait: in the requests they would cost the connection more than the wait.
+constexpr int kMostPutPixels = 0x10000;
+
 // The last frame of the VGA timeline that started at or before t.
 int64_t FrameAtOrBefore(MachineTime t) {
   const double frame_ps = static_cast<double>(kDotsPerLine) * kLinesPerFrame * kPicosecondsPerSecond / kDotClockHz;
@@ -102,6 +106,7 @@ WindowPlace Window::Place() const {
 void Window::Close() {
   if (!window_) return;
   last_place_ = Place();
+  put_.Detach();
   if (staging_) SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -141,6 +146,7 @@ void Window::SetFullscreen(bool full) {
 }
 
 void Window::OnSizeChanged() {
+  put_.Detach();
   surface_ = nullptr;
   presenter_.RedrawAll();
   Present(-1);
@@ -158,6 +164,7 @@ bool Window::EnsureSurface() {
     std::fprintf(stderr, "paddle13: no window surface: %s\n", SDL_GetError());
     return false;
   }
+  put_.Attach(window_, surface_);
   if (staging_) SDL_FreeSurface(staging_);
   staging_ = nullptr;
   if (!EightBitLanes(surface_->format)) {
@@ -206,6 +213,7 @@ void Window::Present(int64_t scanned_us) {
     return;
   }
   rects_.clear();
+  int pixels = 0;
   std::string rows;
   for (const RowRun& run : runs_) {
     // The border changes only with a whole redraw; the runs lie in the picture.
@@ -218,13 +226,15 @@ void Window::Present(int64_t scanned_us) {
     if (area.w == 0) continue;
     DrawPicture(area);
     rects_.push_back({area.x, area.y, area.w, area.h});
+    pixels += area.w * area.h;
     if (timing_.Enabled()) rows += " " + std::to_string(y0) + "-" + std::to_string(y1 - 1);
   }
   if (!rects_.empty()) {
     if (staging_) {
       for (SDL_Rect r : rects_) SDL_BlitSurface(staging_, &r, surface_, &r);
     }
-    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    const int count = static_cast<int>(rects_.size());
+    if (pixels > kMostPutPixels || !put_.Put(rects_.data(), count)) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), count);
   }
   if (scanned_us >= 0) {
     timing_.Add("frame %lld %lld%s", Micros(clock_.MicrosSinceStart()), Micros(scanned_us), rows.c_str());

@@ -15,6 +15,7 @@
 #include "host/common/changed_rows.h"
 #include "host/common/presenter.h"
 #include "host/common/screen_capture.h"
+#include "host/sdl/display_put.h"
 #include "host/sdl/host_clock.h"
 #include "host/sdl/picture_scaler.h"
 #include "host/sdl/timing_log.h"
@@ -106,6 +107,7 @@ class Window final : public MachineObserver {
   int event_fd_ = -1;
   SDL_Surface* surface_ = nullptr;  // the window's own framebuffer
   SDL_Surface* staging_ = nullptr;  // 32-bit stand-in when the window's format is not
+  DisplayPut put_;                  // small updates of surface_, sent without a wait
   PictureScaler scaler_;
   bool have_shown_ = false;
   bool first_presented_ = false;
