@@ -1,7 +1,8 @@
 # The service worker for the site as built: the list of the files it keeps
 # for play, those it keeps once they are used, and a version that is a digest
-# of them all, so that every build that changes a file is a new cache (cmake
-# -P, with SITE and WORKER, the worker's source).
+# of them all, so that every build that changes a file is a new cache; then
+# made smaller (cmake -P, with SITE and WORKER, the worker's source, and FILE,
+# NODE, SHRINKER and TERSER as shrink_js.cmake takes them).
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
 # The icons are for installing, which is done online; play needs none of them.
 # The page itself is kept as "./" (sw.js).
@@ -31,3 +32,4 @@ string(REPLACE "@VERSION@" "${version}" text "${text}")
 string(REPLACE "@FILES@" "${quoted}" text "${text}")
 string(REPLACE "@LATER@" "${later}" text "${text}")
 file(WRITE ${SITE}/sw.js "${text}")
+include(${CMAKE_CURRENT_LIST_DIR}/shrink_js.cmake)
