@@ -14,6 +14,7 @@
 #include "platform/firmware/firmware_internal.h"
 #include "platform/machine_internal.h"
 #include "platform/ports_internal.h"
+#include "platform/run_exit.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/runtime_internal.h"
 
@@ -212,15 +213,16 @@ uint64_t MachineInterruptPoints() { return g_machine.interrupt_points; }
 void MachineBoot(const MachineConfig& config) { PowerOn(config, true); }
 
 RunResult MachineRun(void (*entry)()) {
+  const ProgramExit exit = RunToExit(
+      [](void* program) {
+        RuntimeStartUp();
+        (*static_cast<void (**)()>(program))();
+        RuntimeEnd(0, EndedBy::Program);
+      },
+      &entry);
   RunResult result;
-  try {
-    RuntimeStartUp();
-    entry();
-    RuntimeEnd(0, EndedBy::Program);
-  } catch (const ProgramExit& exit) {
-    result.exit_code = exit.code;
-    result.ended_by = exit.ended_by;
-  }
+  result.exit_code = exit.code;
+  result.ended_by = exit.ended_by;
   // As DOS does when a program terminates: its memory and files go back.
   RuntimeReset();
   if (result.ended_by == EndedBy::Reset) {

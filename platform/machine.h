@@ -42,7 +42,7 @@ void MachineCancelEvent(DeviceEvent event);
 // Who ended a run: the program itself, the host, or a machine reset.
 enum class EndedBy : uint8_t { Program, Host, Reset };
 
-// Raised by Halt and by a machine reset; MachineRun catches it.
+// How Halt or a machine reset ended a run (platform/run_exit.h).
 struct ProgramExit {
   int code;
   EndedBy ended_by;

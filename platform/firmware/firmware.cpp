@@ -10,6 +10,7 @@
 #include "platform/chips/pic.h"
 #include "platform/ports.h"
 #include "platform/chips/vga.h"
+#include "platform/run_exit.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void Toggle(uint8_t held_bit, uint8_t active_bit, bool make) {
   SetBit(kShiftFlags2, held_bit, make);
 }
 
-[[noreturn]] void ResetMachine() { throw ProgramExit{0, EndedBy::Reset}; }
+[[noreturn]] void ResetMachine() { LeaveRun({0, EndedBy::Reset}); }
 
 // Shift states, the keystroke buffer and Ctrl+Alt+Del for one scan code.
 void HandleScanCode(uint8_t byte) {

@@ -17,6 +17,7 @@
 #include "platform/memory.h"
 #include "platform/chips/pit.h"
 #include "platform/ports.h"
+#include "platform/run_exit.h"
 #include "platform/runtime/runtime_internal.h"
 
 ExitProcedure ExitChain = nullptr;
@@ -283,7 +284,7 @@ void Move(const void* source, void* destination, uint32_t count) {
     std::string line = "Runtime error " + std::to_string(g_error_code) + " at " + g_error_where + ".";
     WriteLine(line);
   }
-  throw ProgramExit{code, ended_by};
+  LeaveRun({code, ended_by});
 }
 
 void Halt(uint16_t code) { RuntimeEnd(code, EndedBy::Program); }
