@@ -80,14 +80,15 @@ SpeakerStepTable MakeSpeakerStepTable(int sample_rate) {
   return table;
 }
 
-// One table per sample rate, built once; renderers on other threads share it.
-std::shared_ptr<const SpeakerStepTable> TableFor(int sample_rate) {
+// One table per sample rate, built once and never freed; renderers on other
+// threads share it.
+const SpeakerStepTable* TableFor(int sample_rate) {
   static HostLock lock;
-  static std::map<int, std::shared_ptr<const SpeakerStepTable>> tables;
+  static std::map<int, std::unique_ptr<const SpeakerStepTable>> tables;
   std::lock_guard<HostLock> guard(lock);
   auto& table = tables[sample_rate];
-  if (!table) table = std::make_shared<const SpeakerStepTable>(MakeSpeakerStepTable(sample_rate));
-  return table;
+  if (!table) table = std::make_unique<const SpeakerStepTable>(MakeSpeakerStepTable(sample_rate));
+  return table.get();
 }
 
 }  // namespace

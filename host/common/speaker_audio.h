@@ -5,7 +5,6 @@
 // Not thread-safe: one caller feeds events and renders, in time order.
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -70,7 +69,7 @@ class SpeakerRenderer {
 
   int rate_;
   MachineTime origin_;
-  std::shared_ptr<const SpeakerStepTable> table_;  // the band-limited step for this rate
+  const SpeakerStepTable* table_;  // the band-limited step for this rate, kept for the program's life
   int64_t rendered_ = 0;
   std::deque<Event> events_;
 

@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/web/shared_bytes.h"
 
 namespace {
 
@@ -29,11 +30,11 @@ struct OpenFile {
   bool in_use = false;
   int flags = 0;
   uint64_t position = 0;
-  std::shared_ptr<Bytes> bytes;  // null for a folder; shared with the name, which may go first
+  SharedBytes bytes;  // none for a folder; shared with the name, which may go first
 };
 
-// What a name holds: a file's bytes, or null for a folder.
-using Node = std::shared_ptr<Bytes>;
+// What a name holds: a file's bytes, or none for a folder.
+using Node = SharedBytes;
 
 struct Files {
   std::map<std::string, Node> names{{"/", nullptr}};
@@ -174,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE int web_file_put(const char* path, const uint8_t* bytes, ui
   const std::string name = Normal(path);
   if (!f.Folder(Parent(name)) || f.Folder(name)) return 0;
   Node& node = f.names[name];
-  if (!node) node = std::make_shared<Bytes>();
+  if (!node) node = SharedBytes::New();
   node->assign(bytes, bytes + count);
   return 1;
 }
@@ -190,7 +191,7 @@ long __syscall_open(long path, long flags, ...) {
   auto it = f.names.find(name);
   if (it == f.names.end()) {
     if (!(flags & O_CREAT) || !f.Folder(Parent(name))) return -ENOENT;
-    it = f.names.emplace(name, std::make_shared<Bytes>()).first;
+    it = f.names.emplace(name, SharedBytes::New()).first;
   } else if (!it->second) {
     return writes ? -EISDIR : Keep({false, flags, 0, nullptr});
   } else if ((flags & O_CREAT) && (flags & O_EXCL)) {
