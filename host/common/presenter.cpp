@@ -29,6 +29,17 @@ std::vector<std::string_view> Lines(std::string_view text) {
 // The most characters of a line the picture's width has room for.
 constexpr int kMostColumns = (kMode13hWidth - 2 * kMargin - 2 * kPadX) / kGlyph;
 
+// Unchanged columns at least this many between two changes part a run in
+// two rectangles: fewer are cheaper to send along than a rectangle more.
+constexpr int kColumnGap = 16;
+// More rectangles than this waiting make the next update the whole frame.
+constexpr size_t kMostDirty = 64;
+
+// Whether two rectangles overlap or touch, or lie within a column gap of each other side by side.
+bool Near(const RowRun& a, const RowRun& b) {
+  return a.y0 <= b.y1 && b.y0 <= a.y1 && a.x0 < b.x1 + kColumnGap && b.x0 < a.x1 + kColumnGap;
+}
+
 }  // namespace
 
 Presenter::Presenter(PixelFormat format) : format_(format) {}
@@ -68,12 +79,34 @@ void Presenter::Show(const ScanOut& scan) {
   uint8_t* picture = indices_.data() + kCaptureBorder * kCaptureWidth + kCaptureBorder;
   ChangedRowRuns(picture, kCaptureWidth, scan.pixels, kMode13hWidth, kMode13hWidth, kMode13hHeight, scratch_);
   for (const RowRun& run : scratch_) {
+    MarkChangedColumns(run, picture, scan.pixels);
     for (int y = run.y0; y < run.y1; ++y) {
       std::memcpy(picture + static_cast<ptrdiff_t>(y) * kCaptureWidth, scan.pixels + y * kMode13hWidth, kMode13hWidth);
     }
     Compose(run.y0 + kCaptureBorder, run.y1 + kCaptureBorder);
-    MarkDirty(run.y0 + kCaptureBorder, run.y1 + kCaptureBorder, run.x0 + kCaptureBorder, run.x1 + kCaptureBorder);
   }
+}
+
+void Presenter::MarkChangedColumns(const RowRun& run, const uint8_t* picture, const uint8_t* incoming) {
+  std::array<bool, kMode13hWidth> changed{};
+  for (int y = run.y0; y < run.y1; ++y) {
+    const uint8_t* old_row = picture + static_cast<ptrdiff_t>(y) * kCaptureWidth;
+    const uint8_t* new_row = incoming + y * kMode13hWidth;
+    for (int x = run.x0; x < run.x1; ++x) changed[x] |= old_row[x] != new_row[x];
+  }
+  const int y0 = run.y0 + kCaptureBorder;
+  const int y1 = run.y1 + kCaptureBorder;
+  int start = run.x0;  // the run's ends changed
+  int last = run.x0;
+  for (int x = run.x0 + 1; x < run.x1; ++x) {
+    if (!changed[x]) continue;
+    if (x - last > kColumnGap) {
+      MarkDirty(y0, y1, start + kCaptureBorder, last + 1 + kCaptureBorder);
+      start = x;
+    }
+    last = x;
+  }
+  MarkDirty(y0, y1, start + kCaptureBorder, last + 1 + kCaptureBorder);
 }
 
 Presenter::Box Presenter::BoxOf(int place) const {
@@ -110,11 +143,14 @@ void Presenter::SetMessage(OverlayPlace place, std::string_view text) {
 }
 
 void Presenter::MarkDirty(int y0, int y1, int x0, int x1) {
-  for (int y = y0; y < y1; ++y) {
-    dirty_[y].x0 = std::min(dirty_[y].x0, x0);
-    dirty_[y].x1 = std::max(dirty_[y].x1, x1);
-  }
   any_dirty_ = true;
+  if (full_) return;
+  if (dirty_.size() >= kMostDirty) {
+    full_ = true;
+    dirty_.clear();
+    return;
+  }
+  dirty_.push_back({y0, y1, x0, x1});
 }
 
 void Presenter::Compose(int y0, int y1) {
@@ -156,21 +192,29 @@ bool Presenter::TakeUpdate(std::vector<RowRun>& runs) {
   runs.clear();
   const bool full = full_;
   full_ = false;
-  for (int y = 0; y < kCaptureHeight; ++y) {
-    Span& span = dirty_[y];
-    if (span.x1 <= span.x0) continue;
-    if (!full) {
-      if (!runs.empty() && runs.back().y1 == y) {
-        RowRun& run = runs.back();
-        run.y1 = y + 1;
-        run.x0 = std::min(run.x0, span.x0);
-        run.x1 = std::max(run.x1, span.x1);
-      } else {
-        runs.push_back({y, y + 1, span.x0, span.x1});
+  any_dirty_ = false;
+  if (full) {
+    dirty_.clear();
+    return true;
+  }
+  // Each rectangle joins the first near it, and what grew looks again.
+  for (const RowRun& d : dirty_) {
+    RowRun rect = d;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t i = 0; i < runs.size(); ++i) {
+        if (!Near(runs[i], rect)) continue;
+        rect = {std::min(rect.y0, runs[i].y0), std::max(rect.y1, runs[i].y1), std::min(rect.x0, runs[i].x0),
+                std::max(rect.x1, runs[i].x1)};
+        runs[i] = runs.back();
+        runs.pop_back();
+        grew = true;
+        break;
       }
     }
-    span = Span{};
+    runs.push_back(rect);
   }
-  any_dirty_ = false;
-  return full;
+  dirty_.clear();
+  std::sort(runs.begin(), runs.end(), [](const RowRun& a, const RowRun& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
+  return false;
 }

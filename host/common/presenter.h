@@ -60,8 +60,9 @@ class Presenter {
   // Whether anything is to draw since the last TakeUpdate; nothing is before
   // the first scan-out.
   bool HasUpdate() const { return shown_ && (full_ || any_dirty_); }
-  // What to draw: true for the whole frame, false for the runs (frame
-  // coordinates); either way the changes count as drawn from then on.
+  // What to draw: true for the whole frame, false for the rectangles (frame
+  // coordinates, none overlapping, top to bottom); either way the changes
+  // count as drawn from then on.
   bool TakeUpdate(std::vector<RowRun>& runs);
 
   // The frame with the overlay, row-major, kCaptureWidth pixels a row.
@@ -79,6 +80,8 @@ class Presenter {
   };
   Box BoxOf(int place) const;
   void MarkDirty(int y0, int y1, int x0, int x1);
+  // Marks the changed columns of a run of the picture's rows, before they are taken in.
+  void MarkChangedColumns(const RowRun& run, const uint8_t* picture, const uint8_t* incoming);
   void Compose(int y0, int y1);
   void ComposeOverlayRow(int y, uint32_t* row) const;
   uint32_t Pack(uint8_t r, uint8_t g, uint8_t b) const;
@@ -96,12 +99,10 @@ class Presenter {
   std::array<std::string, kOverlayPlaces> messages_;
   std::array<Box, kOverlayPlaces> boxes_{};
 
-  // By frame row: the columns [x0, x1) changed since the last update.
-  struct Span {
-    int x0 = kCaptureWidth;
-    int x1 = 0;
-  };
-  std::array<Span, kCaptureHeight> dirty_{};
+  // What changed since the last update, as rectangles (frame coordinates):
+  // the changed rows, split where long stretches of columns between two
+  // changes did not change, as at the two ends of a bar that moves.
+  std::vector<RowRun> dirty_;
   bool any_dirty_ = false;
   std::vector<RowRun> scratch_;
 };

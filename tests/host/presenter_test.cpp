@@ -57,6 +57,58 @@ TEST(Presenter, RedrawsWholeOnlyForWhatChangesEverythingAndElseTheRowsThatChange
   EXPECT_TRUE(p.TakeUpdate(runs));
 }
 
+TEST(Presenter, ChangesFarApartInTheSameRowsAreRectanglesOfTheirOwn) {
+  const int b = kCaptureBorder;
+  struct Case {
+    const char* what;
+    void (*change)(ShownScreen&);
+    std::vector<RowRun> rects;
+  };
+  const Case cases[] = {
+      {"a bar two columns to the right: its two ends",
+       [](ShownScreen& x) {
+         std::fill_n(&x.pixels[50 * kMode13hWidth + 100], 2, uint8_t{1});
+         std::fill_n(&x.pixels[50 * kMode13hWidth + 160], 2, uint8_t{5});
+       },
+       {{50 + b, 51 + b, 100 + b, 102 + b}, {50 + b, 51 + b, 160 + b, 162 + b}}},
+      {"far apart in neighbouring rows: both rows high",
+       [](ShownScreen& x) {
+         x.pixels[10 * kMode13hWidth + 20] = 7;
+         x.pixels[11 * kMode13hWidth + 200] = 7;
+       },
+       {{10 + b, 12 + b, 20 + b, 21 + b}, {10 + b, 12 + b, 200 + b, 201 + b}}},
+      {"near enough to join", [](ShownScreen& x) { x.pixels[30 * kMode13hWidth + 20] = x.pixels[30 * kMode13hWidth + 36] = 7; },
+       {{30 + b, 31 + b, 20 + b, 37 + b}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Presenter p;
+    std::vector<RowRun> runs;
+    ShownScreen s = Screen();
+    std::fill_n(&s.pixels[50 * kMode13hWidth + 100], 60, uint8_t{5});
+    p.Show(s);
+    p.TakeUpdate(runs);
+    c.change(s);
+    p.Show(s);
+    ASSERT_FALSE(p.TakeUpdate(runs));
+    EXPECT_EQ(runs, c.rects);
+  }
+  // A message over changed rows joins them.
+  Presenter p;
+  std::vector<RowRun> runs;
+  ShownScreen s = Screen();
+  p.Show(s);
+  p.TakeUpdate(runs);
+  p.SetMessage(OverlayPlace::kCentre, "Paused");
+  ASSERT_FALSE(p.TakeUpdate(runs));
+  const RowRun box = runs.at(0);
+  s.pixels[(box.y0 - b) * kMode13hWidth + box.x0 - b] = 7;
+  p.SetMessage(OverlayPlace::kCentre, "Paused!");
+  p.Show(s);
+  ASSERT_FALSE(p.TakeUpdate(runs));
+  EXPECT_EQ(runs.size(), 1u);
+}
+
 TEST(Presenter, OverlayLiesOverTheFrameOnlyAndGoesWithoutATrace) {
   Presenter p(kRgbaBytes);
   std::vector<RowRun> runs;
