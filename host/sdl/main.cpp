@@ -34,6 +34,11 @@ namespace {
 
 constexpr int kUsageError = 2;     // also a recording not written in full, as the manual says
 constexpr int kOutputFailed = 4;   // the trace not written in full, as paddle13-headless says it
+// SDL's pump reads the display, looks for gamepads plugged in and keeps the
+// screen saver off; it costs about what drawing a frame does, so it runs
+// when something has come in, and this often besides for what SDL keeps
+// back a while (a change of focus) or finds by looking (a gamepad).
+constexpr int64_t kPumpAtLeastEveryUs = 100'000;
 void HandleKey(WindowHost& h, const SDL_KeyboardEvent& key) {
   // The PC keyboard makes its own repeats; the desktop's are not the same rate.
   if (key.repeat) return;
@@ -107,23 +112,40 @@ int64_t MachineDueUs(WindowHost& h, const MachineFiber& machine) {
 }
 
 // Sleeps until the time (microseconds since main()), an event of the window
-// system, or a wake-up from another thread.
-void SleepUntil(WindowHost& h, int64_t wake_us) {
+// system, or a wake-up from another thread; true unless only the time came.
+bool SleepUntil(WindowHost& h, int64_t wake_us, std::vector<pollfd>& fds) {
   const int64_t wait_us = wake_us == Window::kNoLook ? -1 : std::max<int64_t>(0, wake_us - h.clock.MicrosSinceStart());
   if (h.window.IsOpen() && h.window.EventDescriptor() < 0) {
     SDL_Event event;
     const int got = wait_us < 0 ? SDL_WaitEvent(&event)
                                 : SDL_WaitEventTimeout(&event, static_cast<int>((wait_us + 999) / 1000));
     if (got) HandleEvent(h, event);
-    return;
+    return true;
   }
-  std::vector<pollfd> fds = {{WakeupDescriptor(), POLLIN, 0}};
+  fds.assign(1, {WakeupDescriptor(), POLLIN, 0});
   if (h.window.IsOpen()) fds.push_back({h.window.EventDescriptor(), POLLIN, 0});
   for (int fd : h.pads.Descriptors()) fds.push_back({fd, POLLIN, 0});
   timespec timeout{wait_us / 1'000'000, (wait_us % 1'000'000) * 1000};
-  ppoll(fds.data(), fds.size(), wait_us < 0 ? nullptr : &timeout, nullptr);
+  const int ready = ppoll(fds.data(), fds.size(), wait_us < 0 ? nullptr : &timeout, nullptr);
   if (fds[0].revents & POLLIN) DrainWakeup();
   h.pads.DrainDescriptors();
+  return ready != 0;
+}
+
+// Handles what SDL has for the window; pump: read the display first.
+void DrainEvents(WindowHost& h, bool pump) {
+  SDL_Event event;
+  bool handled = true;
+  while (handled) {
+    // What handling an event sent to the display may have brought back needs another pump.
+    handled = false;
+    if (pump) SDL_PumpEvents();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      HandleEvent(h, event);
+      handled = true;
+    }
+    pump = true;
+  }
 }
 
 // Runs the machine and the event loop until the machine has ended; then puts
@@ -135,28 +157,21 @@ int Run(WindowHost& h) {
     h.session.Run(&ProgramMain);
   });
   h.machine_clock.SetWaiter([&machine](MachineFiber::Steady::time_point until) { machine.Yield(until); });
+  std::vector<pollfd> fds;
+  bool pump = true;
+  int64_t pumped_us = 0;
   for (;;) {
     if (MachineDueUs(h, machine) <= h.clock.MicrosSinceStart() && !machine.Resume()) break;
-    // Present first: the present's round trip to the display can bring input
-    // along, which the drain below must see before the thread sleeps.
     h.window.LookAtScanOuts();
-    SDL_Event event;
-    bool handled = true;
-    while (handled) {
-      // SDL pumps the display only on the first poll of a drain; what handling
-      // an event sent to the display may have brought back needs another.
-      handled = false;
-      while (SDL_PollEvent(&event)) {
-        HandleEvent(h, event);
-        handled = true;
-      }
-    }
+    pump = pump || h.window.EventsQueued() || h.clock.MicrosSinceStart() - pumped_us >= kPumpAtLeastEveryUs;
+    if (pump) pumped_us = h.clock.MicrosSinceStart();
+    DrainEvents(h, pump);
     h.input.Poll(h.clock.MachineNow());
     h.notes.Expire(h.clock.MicrosSinceStart());
     if (const int code = EndingSignalExitCode()) h.session.RequestEnd(code);
     const MachineTime due = h.input.NextDue();
     const int64_t input_us = due == kNoDeadline ? Window::kNoLook : h.clock.MicrosOf(due);
-    SleepUntil(h, std::min({MachineDueUs(h, machine), h.window.NextLookUs(), input_us, h.notes.NextDueUs()}));
+    pump = SleepUntil(h, std::min({MachineDueUs(h, machine), h.window.NextLookUs(), input_us, h.notes.NextDueUs()}), fds);
   }
   h.pads.CloseAll();
   h.window.Close();

@@ -116,6 +116,8 @@ void Window::Close() {
   have_shown_ = false;
 }
 
+bool Window::EventsQueued() const { return window_ && WindowEventsQueued(window_); }
+
 void Window::ToggleFullscreen() {
   if (!window_) return;
   SetFullscreen(!fullscreen_);

@@ -51,6 +51,8 @@ class Window final : public MachineObserver {
   WindowPlace Place() const;
   // The display connection to sleep on, or -1 to wait through SDL.
   int EventDescriptor() const { return event_fd_; }
+  // Whether the display connection holds events it read while the host drew.
+  bool EventsQueued() const;
 
   void ToggleFullscreen();
   // Kept for the next window too, when the program leaves graphics mode and comes back.

@@ -17,6 +17,19 @@ int WindowEventDescriptor(SDL_Window* window) {
   return -1;
 }
 
+bool WindowEventsQueued(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    return XEventsQueued(info.info.x11.display, QueuedAlready) > 0;
+  }
+#else
+  (void)window;
+#endif
+  return false;
+}
+
 bool WindowManagerRunning(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;

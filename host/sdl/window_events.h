@@ -7,6 +7,10 @@
 // video driver offers none (the host then waits through SDL).
 int WindowEventDescriptor(SDL_Window* window);
 
+// Whether the display connection has read events that SDL has not taken yet
+// (false off X11, where the host waits through SDL).
+bool WindowEventsQueued(SDL_Window* window);
+
 // Whether a window manager looks after the window's display (always taken to
 // be so off X11). Without one, nothing acts on a request to go fullscreen.
 bool WindowManagerRunning(SDL_Window* window);
