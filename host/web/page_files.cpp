@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/web/shared_bytes.h"
@@ -37,17 +37,20 @@ struct OpenFile {
 using Node = SharedBytes;
 
 struct Files {
-  std::map<std::string, Node> names{{"/", nullptr}};
+  // A handful of names: a list is less to download than a map's tree.
+  std::vector<std::pair<std::string, Node>> names{{"/", nullptr}};
   std::vector<OpenFile> open;        // by descriptor, from kFirstFile
   std::string pending[kStderr + 1];  // output not yet a whole line
-  const Node* Find(const std::string& name) const {
-    const auto it = names.find(name);
+  Node* Find(const std::string& name) {
+    const auto it = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == name; });
     return it == names.end() ? nullptr : &it->second;
   }
-  bool Folder(const std::string& name) const {
-    const Node* node = Find(name);
-    return node && !*node;
+  // What name holds; a new name holds a folder until given bytes.
+  Node& Named(const std::string& name) {
+    Node* node = Find(name);
+    return node ? *node : names.emplace_back(name, nullptr).second;
   }
+  bool Folder(const std::string& name) { return Find(name) && !*Find(name); }
 };
 
 // Made at the first call, which may come from another file's constructor.
@@ -174,7 +177,7 @@ EMSCRIPTEN_KEEPALIVE int web_file_put(const char* path, const uint8_t* bytes, ui
   Files& f = TheFiles();
   const std::string name = Normal(path);
   if (!f.Folder(Parent(name)) || f.Folder(name)) return 0;
-  Node& node = f.names[name];
+  Node& node = f.Named(name);
   if (!node) node = SharedBytes::New();
   node->assign(bytes, bytes + count);
   return 1;
@@ -188,20 +191,20 @@ long __syscall_open(long path, long flags, ...) {
   Files& f = TheFiles();
   const std::string name = Normal(path);
   const bool writes = (flags & O_ACCMODE) != O_RDONLY;
-  auto it = f.names.find(name);
-  if (it == f.names.end()) {
+  Node* node = f.Find(name);
+  if (!node) {
     if (!(flags & O_CREAT) || !f.Folder(Parent(name))) return -ENOENT;
-    it = f.names.emplace(name, SharedBytes::New()).first;
-  } else if (!it->second) {
+    node = &(f.Named(name) = SharedBytes::New());
+  } else if (!*node) {
     return writes ? -EISDIR : Keep({false, flags, 0, nullptr});
   } else if ((flags & O_CREAT) && (flags & O_EXCL)) {
     return -EEXIST;
   } else if (flags & O_DIRECTORY) {
     return -ENOTDIR;
   } else if ((flags & O_TRUNC) && writes) {
-    it->second->clear();
+    (*node)->clear();
   }
-  return Keep({false, flags, 0, it->second});
+  return Keep({false, flags, 0, *node});
 }
 
 long __syscall_fcntl64(long fd, long command, ...) {
@@ -234,14 +237,14 @@ long __syscall_ftruncate64(long fd, long low, long high) {
 long __syscall_rename(long from, long to) {
   Files& f = TheFiles();
   const std::string old_name = Normal(from), new_name = Normal(to);
-  const auto it = f.names.find(old_name);
-  if (it == f.names.end()) return -ENOENT;
-  if (!it->second) return -EPERM;
+  Node* node = f.Find(old_name);
+  if (!node) return -ENOENT;
+  if (!*node) return -EPERM;
   if (f.Folder(new_name)) return -EISDIR;
   if (!f.Folder(Parent(new_name))) return -ENOENT;
-  Node node = std::move(it->second);
-  f.names.erase(it);
-  f.names[new_name] = std::move(node);
+  Node moved = std::move(*node);
+  std::erase_if(f.names, [&](const auto& n) { return n.first == old_name; });
+  f.Named(new_name) = std::move(moved);
   return 0;
 }
 
@@ -249,7 +252,7 @@ long __syscall_unlink(long path) {
   Files& f = TheFiles();
   const std::string name = Normal(path);
   if (f.Folder(name)) return -EISDIR;
-  return f.names.erase(name) ? 0 : -ENOENT;
+  return std::erase_if(f.names, [&](const auto& n) { return n.first == name; }) ? 0 : -ENOENT;
 }
 
 long __syscall_mkdir(long path, long) {
@@ -257,7 +260,7 @@ long __syscall_mkdir(long path, long) {
   const std::string name = Normal(path);
   if (f.Find(name)) return -EEXIST;
   if (!f.Folder(Parent(name))) return -ENOENT;
-  f.names.emplace(name, nullptr);
+  f.Named(name);
   return 0;
 }
 
