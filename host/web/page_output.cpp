@@ -8,9 +8,9 @@
 
 namespace {
 
-// Rows [y0, y1) of the RGBA picture, width pixels a row, changed within columns [x0, x1).
-EM_JS(void, PagePutRows, (const uint8_t* rgba, int width, int y0, int y1, int x0, int x1), {
-  Module.screen.putRows(HEAPU8.subarray(rgba + y0 * width * 4, rgba + y1 * width * 4), y0, y1, x0, x1);
+// Rows [y0, y1) of the picture of RGBA words, changed within columns [x0, x1).
+EM_JS(void, PagePutRows, (const uint32_t* rgba, int y0, int y1, int x0, int x1), {
+  Module.screen.putRows(HEAPU32, rgba >> 2, y0, y1, x0, x1);
 });
 
 // The program's own picture is on the page: the moment a load is measured to.
@@ -81,8 +81,7 @@ void PageOutput::DrawScreen() {
   }
   if (!presenter_.HasUpdate()) return;
   if (presenter_.TakeUpdate(runs_)) runs_.assign(1, RowRun{0, kCaptureHeight, 0, kCaptureWidth});
-  const auto* rgba = reinterpret_cast<const uint8_t*>(presenter_.Frame());
-  for (const RowRun& run : runs_) PagePutRows(rgba, kCaptureWidth, run.y0, run.y1, run.x0, run.x1);
+  for (const RowRun& run : runs_) PagePutRows(presenter_.Frame(), run.y0, run.y1, run.x0, run.x1);
 }
 
 // The speaker's samples up to the machine's present, less the reach of a

@@ -22,8 +22,13 @@ function start() {
   const facts = Module.facts, note = $("note");
   if (navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches) document.body.classList.add("touch");
   const screen = Module.screen = makeScreen(facts, $("screen"), $("text"), $("lines"));
+  // The first picture ends the loading state.
   const putRows = screen.putRows;
-  screen.putRows = (...rows) => { ready(); putRows(...rows); };
+  screen.putRows = (...rows) => {
+    screen.putRows = putRows;
+    ready();
+    putRows(...rows);
+  };
   const sound = Module.sound = makeSound(facts.sampleRate);
   attachSoundButtons($("mute"), $("volume"), sound);
   const share = makeShare(note, $("again"));

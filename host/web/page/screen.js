@@ -3,22 +3,45 @@
 // the next whole multiple and smoothed by the browser from there, so every
 // pixel keeps a hard edge. The text screen at the end stands in its place.
 function makeScreen(facts, canvas, textScreen, lines) {
-  const W = facts.width, H = facts.height, source = document.createElement("canvas");
-  source.width = W;
-  source.height = H;
-  const ctx = canvas.getContext("2d"), sourceCtx = source.getContext("2d");
-  const image = sourceCtx.createImageData(W, H);
-  let scaleX = 1, scaleY = 1;
+  const W = facts.width, H = facts.height, OPAQUE_BLACK = 0xff000000;
+  // The picture as last drawn, a word of RGBA a pixel, for a redraw at a new size.
+  const picture = new Uint32Array(W * H).fill(OPAQUE_BLACK);
+  // (An opaque context costs Chromium's compositor more, not less.)
+  const ctx = canvas.getContext("2d");
+  // The canvas's pixels, scaled: written in place and put back only where they
+  // changed, so that a frame makes no garbage and no canvas is copied to another.
+  let scaleX = 1, scaleY = 1, image = null, pixels = null;
+
+  // Each pixel of rows y0 to y1, columns x0 to x1, as a block of scaleX by
+  // scaleY on the canvas.
+  function draw(y0, y1, x0, x1) {
+    const width = W * scaleX, runWidth = (x1 - x0) * scaleX;
+    for (let y = y0; y < y1; ++y) {
+      const first = y * scaleY * width + x0 * scaleX;
+      let out = first;
+      for (let i = y * W + x0, end = y * W + x1; i < end; ++i) {
+        const pixel = picture[i];
+        for (let k = 0; k < scaleX; ++k) pixels[out++] = pixel;
+      }
+      for (let k = 1; k < scaleY; ++k) pixels.copyWithin(first + k * width, first, first + runWidth);
+    }
+    ctx.putImageData(image, 0, 0, x0 * scaleX, y0 * scaleY, runWidth, (y1 - y0) * scaleY);
+  }
 
   const place = makeLayout(W / (H * facts.pixelAspect));
   function layout() {
     const {w, h} = place();
     const dpr = devicePixelRatio || 1;
-    scaleX = Math.max(1, Math.ceil(w * dpr / W));
-    scaleY = Math.max(1, Math.ceil(h * dpr / H));
-    canvas.width = W * scaleX; canvas.height = H * scaleY;
-    ctx.imageSmoothingEnabled = false;
-    ctx.drawImage(source, 0, 0, W * scaleX, H * scaleY);
+    const sx = Math.max(1, Math.ceil(w * dpr / W)), sy = Math.max(1, Math.ceil(h * dpr / H));
+    if (sx !== scaleX || sy !== scaleY || !image) {
+      scaleX = sx;
+      scaleY = sy;
+      canvas.width = W * scaleX;
+      canvas.height = H * scaleY;
+      image = ctx.createImageData(W * scaleX, H * scaleY);
+      pixels = new Uint32Array(image.data.buffer);
+      draw(0, H, 0, W);
+    }
     textScreen.style.fontSize = (h / facts.textRows) + "px";
   }
   addEventListener("resize", layout);
@@ -26,11 +49,13 @@ function makeScreen(facts, canvas, textScreen, lines) {
 
   return {
     layout,
-    // Whole rows y0 to y1 of RGBA, changed between columns x0 and x1.
-    putRows(rgba, y0, y1, x0, x1) {
-      image.data.set(rgba, y0 * W * 4);
-      sourceCtx.putImageData(image, 0, 0, x0, y0, x1 - x0, y1 - y0);
-      ctx.drawImage(source, x0, y0, x1 - x0, y1 - y0, x0 * scaleX, y0 * scaleY, (x1 - x0) * scaleX, (y1 - y0) * scaleY);
+    // Whole rows y0 to y1 of the frame of RGBA words at index at of heap,
+    // changed between columns x0 and x1.
+    putRows(heap, at, y0, y1, x0, x1) {
+      for (let y = y0; y < y1; ++y) {
+        for (let i = y * W + x0, end = y * W + x1; i < end; ++i) picture[i] = heap[at + i];
+      }
+      draw(y0, y1, x0, x1);
     },
     // The text screen with these lines in the picture's place, or (null) the picture.
     showText(text) {

@@ -4,7 +4,10 @@
 // the last of it for a while. Browsers start audio only after a key or a touch.
 function makeSound(sampleRate) {
   // Ahead of the audio clock: enough for a frame's lateness, little to hear.
-  const LEAD = 0.04, SLACK = 0.01, FARTHEST = 0.25, QUIET_MS = 200;
+  // Played out, the output sleeps soon after: the game's tones mostly lie
+  // more than half a second apart, and a running output wakes the browser's
+  // audio service at every callback in between.
+  const LEAD = 0.04, SLACK = 0.01, FARTHEST = 0.25, QUIET_MS = 50;
   let audio = null, level = 1;
   function play(buffer, first) {
     const ctx = audio.ctx, now = ctx.currentTime;
