@@ -57,14 +57,19 @@ SpeakerStepTable MakeSpeakerStepTable(int sample_rate) {
     const double sinc = arg == 0.0 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
     return 2.0 * fc * sinc * window;
   };
-  // The integral on a grid of 1 / kPhases, Simpson's rule on each cell.
+  // The integral on a grid of 1 / kPhases, Simpson's rule on each cell. A
+  // cell's right edge is the next one's left, the same number exactly (every
+  // point is a multiple of 1 / kPhases), so each is computed once: the table
+  // is built before the page's first frame.
   const int points = kTaps * kPhases;
   std::vector<double> integral(points + 1, 0.0);
   const double dx = 1.0 / kPhases;
+  double left = impulse(-half);
   for (int i = 0; i < points; ++i) {
     const double a = -half + i * dx;
-    integral[i + 1] =
-        integral[i] + (impulse(a) + 4.0 * impulse(a + dx / 2) + impulse(a + dx)) * dx / 6.0;
+    const double right = impulse(a + dx);
+    integral[i + 1] = integral[i] + (left + 4.0 * impulse(a + dx / 2) + right) * dx / 6.0;
+    left = right;
   }
   const double total = integral[points];
   SpeakerStepTable table;
