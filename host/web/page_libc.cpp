@@ -40,3 +40,8 @@ extern "C" char* strerror(int error) {
 }
 
 extern "C" int __rem_pio2_large(double*, double*, int, int, int) { __builtin_trap(); }
+
+extern "C" int getentropy(void*, size_t) {
+  errno = ENOSYS;
+  return -1;
+}
