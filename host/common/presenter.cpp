@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "platform/firmware/font8x8.h"
 
@@ -215,6 +216,15 @@ bool Presenter::TakeUpdate(std::vector<RowRun>& runs) {
     runs.push_back(rect);
   }
   dirty_.clear();
-  std::sort(runs.begin(), runs.end(), [](const RowRun& a, const RowRun& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
+  // Top to bottom, left to right. The rectangles are few (they were joined in
+  // quadratic time), so an insertion sort, a fraction of std::sort's code in
+  // the page's download; no two begin at the same row and column, which would
+  // have joined them, so the order is std::sort's.
+  for (size_t i = 1; i < runs.size(); ++i) {
+    for (size_t j = i; j > 0 && (runs[j].y0 != runs[j - 1].y0 ? runs[j].y0 < runs[j - 1].y0 : runs[j].x0 < runs[j - 1].x0);
+         --j) {
+      std::swap(runs[j], runs[j - 1]);
+    }
+  }
   return false;
 }
