@@ -84,7 +84,7 @@ void Presenter::Show(const ScanOut& scan) {
     for (int y = run.y0; y < run.y1; ++y) {
       std::memcpy(picture + static_cast<ptrdiff_t>(y) * kCaptureWidth, scan.pixels + y * kMode13hWidth, kMode13hWidth);
     }
-    Compose(run.y0 + kCaptureBorder, run.y1 + kCaptureBorder);
+    Compose(run.y0 + kCaptureBorder, run.y1 + kCaptureBorder, run.x0 + kCaptureBorder, run.x1 + kCaptureBorder);
   }
 }
 
@@ -154,12 +154,17 @@ void Presenter::MarkDirty(int y0, int y1, int x0, int x1) {
   dirty_.push_back({y0, y1, x0, x1});
 }
 
-void Presenter::Compose(int y0, int y1) {
+void Presenter::Compose(int y0, int y1, int x0, int x1) {
   for (int y = y0; y < y1; ++y) {
     const size_t first = static_cast<size_t>(y) * kCaptureWidth;
     uint32_t* row = frame_.data() + first;
-    for (int x = 0; x < kCaptureWidth; ++x) row[x] = palette_[indices_[first + x]];
-    ComposeOverlayRow(y, row);
+    // The overlay darkens what lies under it: a row it crosses is made whole.
+    const bool overlaid = std::any_of(boxes_.begin(), boxes_.end(),
+                                      [y](const Box& box) { return box.x0 != box.x1 && y >= box.y0 && y < box.y1; });
+    const int from = overlaid ? 0 : x0;
+    const int to = overlaid ? kCaptureWidth : x1;
+    for (int x = from; x < to; ++x) row[x] = palette_[indices_[first + x]];
+    if (overlaid) ComposeOverlayRow(y, row);
   }
 }
 

@@ -82,7 +82,8 @@ class Presenter {
   void MarkDirty(int y0, int y1, int x0, int x1);
   // Marks the changed columns of a run of the picture's rows, before they are taken in.
   void MarkChangedColumns(const RowRun& run, const uint8_t* picture, const uint8_t* incoming);
-  void Compose(int y0, int y1);
+  // Makes the frame's rows [y0, y1) from the indices, in columns [x0, x1) at least.
+  void Compose(int y0, int y1, int x0 = 0, int x1 = kCaptureWidth);
   void ComposeOverlayRow(int y, uint32_t* row) const;
   uint32_t Pack(uint8_t r, uint8_t g, uint8_t b) const;
 
