@@ -19,9 +19,11 @@ constexpr int kAudioBufferSamples = 512;
 // shown and so tells of a tone up to a frame after its time.
 constexpr MachineTime kAudioLatency = 31 * kPicosecondsPerMillisecond;
 constexpr MachineTime kAudioResyncThreshold = 2 * kPicosecondsPerMillisecond;
-// Silence this long closes the device: in play the next tone is most often
-// a second or more away, and the device opens again in milliseconds.
-constexpr int64_t kQuietSamplesBeforeClose = kSpeakerSampleRate / 5;
+// Silence this long closes the device: the game's tones last 10 ms and in
+// play the next is most often a second or more away, the device opens again
+// in milliseconds, and by then the last tone's tail has long been played
+// (a buffer or two behind what was rendered).
+constexpr int64_t kQuietSamplesBeforeClose = kSpeakerSampleRate / 20;
 // A device opened for a tone starts rendering at the latest this long before
 // the tone's first edge, so that an open slower than the latency leaves the
 // tone late but whole, its edge's leading half included.
