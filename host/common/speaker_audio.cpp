@@ -60,7 +60,7 @@ SpeakerStepTable MakeSpeakerStepTable(int sample_rate) {
   // The integral on a grid of 1 / kPhases, Simpson's rule on each cell. A
   // cell's right edge is the next one's left, the same number exactly (every
   // point is a multiple of 1 / kPhases), so each is computed once: the table
-  // is built before the page's first frame.
+  // is built while the game plays, at its first tone.
   const int points = kTaps * kPhases;
   std::vector<double> integral(points + 1, 0.0);
   const double dx = 1.0 / kPhases;
@@ -99,7 +99,7 @@ const SpeakerStepTable* TableFor(int sample_rate) {
 }  // namespace
 
 SpeakerRenderer::SpeakerRenderer(int sample_rate, MachineTime origin)
-    : rate_(sample_rate), origin_(origin), table_(TableFor(sample_rate)) {}
+    : rate_(sample_rate), origin_(origin) {}
 
 MachineTime SpeakerRenderer::SampleTime(int64_t sample) const {
   return origin_ + (sample / rate_) * kPicosecondsPerSecond +
@@ -157,6 +157,9 @@ bool SpeakerRenderer::NextChange(Position& at) const {
 
 void SpeakerRenderer::AddStep(Position at, float delta) {
   if (delta == 0.0f) return;
+  // Built at the first edge rather than with the renderer: the page's is made
+  // before its first frame, and most of a headless player's runs make no WAV.
+  if (!table_) table_ = TableFor(rate_);
   const auto& table = *table_;
   // The ideal step lands on the first whole sample at or after the instant.
   const int64_t first_at = at.sample + (at.fraction > 0.0 ? 1 : 0);

@@ -69,7 +69,7 @@ class SpeakerRenderer {
 
   int rate_;
   MachineTime origin_;
-  const SpeakerStepTable* table_;  // the band-limited step for this rate, kept for the program's life
+  const SpeakerStepTable* table_ = nullptr;  // the band-limited step for this rate, from the first edge on
   int64_t rendered_ = 0;
   std::deque<Event> events_;
 
