@@ -9,6 +9,11 @@ function keepForOffline(note) {
   }
   addEventListener("error", (e) => { note.textContent = e.message; });
   addEventListener("unhandledrejection", (e) => { note.textContent = String((e.reason && e.reason.message) || e.reason); });
-  if (!("serviceWorker" in navigator)) return;
+}
+
+// Called once the first picture is shown: the worker's install fetches the
+// page's files again, which would otherwise compete with the first load.
+function registerWorker(note) {
+  if (location.protocol === "file:" || !("serviceWorker" in navigator)) return;
   navigator.serviceWorker.register("sw.js").catch((e) => { note.textContent = "No offline play: " + (e.message || e); });
 }

@@ -16,6 +16,7 @@ function ready() {
   if (!document.body.classList.contains("loading")) return;
   document.body.classList.remove("loading");
   $("hint").textContent = HINT;
+  registerWorker($("note"));
 }
 
 function start() {
