@@ -38,7 +38,7 @@ echo "everything a first visit downloads: $total bytes with gzip -9 ($((total / 
   printf 'page: download, gzip -9\t%s\t<=\t100\tKB\t%s bytes, what a first visit fetches\n' \
     "$(python3 -c "print(f'{$total / 1024:.1f}')")" "$total" >>"$PADDLE13_BENCH_RESULTS"
 for f in paddle13-replay.js paddle13-replay.wasm; do
-  printf '  %-22s %7d bytes, %6d with gzip -9 (a replay loads these instead of paddle13.js and .wasm)\n' \
+  printf '  %-22s %7d bytes, %6d with gzip -9 (a replay loads these too)\n' \
     "$f" "$(stat -c %s "$site/$f")" "$(gzip -9c "$site/$f" | wc -c)"
 done
 echo "  (beside: a whole x86 emulator in WebAssembly is about 560 KB for its first game; the usual DOS-emulator bundles several MB)"
