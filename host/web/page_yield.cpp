@@ -12,6 +12,7 @@ EM_ASYNC_JS(void, PageYieldUntil, (int when), {
   await new Promise((resolve) => {
     if (when === 0) {
       Module.paddle13Frame = resolve;
+      if (Module.paddle13WantFrame) Module.paddle13WantFrame();
     } else if (when === 1) {
       if (!Module.paddle13Hop) {
         Module.paddle13Hop = new MessageChannel();

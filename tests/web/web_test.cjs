@@ -151,10 +151,15 @@ const cases = {
     await sleep(300);
     assert((await game(page)).PaddleX === stopped, "the paddle went on moving after the page lost the focus");
     await page.keyboard.up("ArrowRight");
-    // That paused the game; with the focus back, a key goes on.
+    // That paused the game, and once the sign is drawn the page asks for no
+    // more frames; with the focus back, a key goes on and the frames with it.
+    const still = await page.evaluate(() => paddle13.frames);
+    await sleep(400);
+    assert(await page.evaluate(() => paddle13.frames) === still, "the paused page went on asking for frames");
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
     await page.keyboard.press("Space");
     await page.waitForFunction(() => !paddle13.game().paused, {timeout: 5000});
+    await page.waitForFunction((n) => paddle13.frames > n + 10, {timeout: 5000}, still);
 
     // A finger's tap: the game looks at Esc only between frames, and a frame
     // with its tone can take longer than the shortest hold the host keeps.

@@ -28,6 +28,7 @@ function attachGamepads(control, sound, actions) {
       }
     }
     replug();
+    actions.awake();
   };
   function listen(on) {
     if (on === listening) return;
@@ -74,6 +75,8 @@ function attachGamepads(control, sound, actions) {
 
   return {
     poll,
+    // Plugged in: the pads are read at every frame, a pause included.
+    get plugged() { return plugged; },
     // The keyboard or a touch plays.
     playedWithout() { if (!seen && !plugged) listen(false); },
     // The end screen waits for any player's answer.

@@ -43,6 +43,8 @@ function start() {
     again: () => { if (playAgain) playAgain(); },
     // The keyboard or a touch plays (set once the gamepads are attached).
     played: () => {},
+    // Something may need frames again (set once the frame loop is made).
+    awake: () => {},
     // The touch controls come with the first touch on a screen that hid them.
     touched() {
       if (document.body.classList.contains("touch")) return;
@@ -69,15 +71,31 @@ function start() {
 
   // A machine waiting for the frame runs up to it and draws it itself; the
   // gamepads are read first, so that what they press is in that frame.
+  // While the run stands still and no gamepad could end the pause, the page
+  // asks for no frames once the sign is drawn: a frame loop that draws
+  // nothing still costs the browser a tenth of a core. The machine's next
+  // wait for a frame, or a pad plugged in, starts it again.
+  let looping = false, stillFrames = 0;
   const tick = () => {
-    requestAnimationFrame(tick);
     pads.poll();
     const machine = Module.paddle13Frame;
     Module.paddle13Frame = null;
     if (machine) machine();
     else Module._web_animation_frame();
+    stillFrames = actions.pause.paused && !pads.plugged ? stillFrames + 1 : 0;
+    if (stillFrames > 1) {
+      looping = false;
+      return;
+    }
+    requestAnimationFrame(tick);
   };
-  requestAnimationFrame(tick);
+  const loop = actions.awake = Module.paddle13WantFrame = () => {
+    stillFrames = 0;
+    if (looping) return;
+    looping = true;
+    requestAnimationFrame(tick);
+  };
+  loop();
 
   (async () => {
     for (;;) {
