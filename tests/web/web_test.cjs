@@ -169,7 +169,10 @@ const cases = {
     assert(exit.code === 0 && exit.video_mode === 3 && exit.ended_by === "program", JSON.stringify(exit));
     assert(await page.$eval("#screen", (c) => getComputedStyle(c).visibility === "hidden"), "canvas still shown");
 
+    // The end screen asks for no frames either, until Play again.
     const frames = await page.evaluate(() => paddle13.frames);
+    await sleep(400);
+    assert(await page.evaluate(() => paddle13.frames) === frames, "the end screen went on asking for frames");
     await page.click("#again");
     await page.waitForFunction((n) => paddle13.frames > n + 10 && paddle13.game().running, {timeout: 5000}, frames);
     assert((await game(page)).mode === "attract", "Play again did not start with the credits");

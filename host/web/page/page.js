@@ -71,10 +71,10 @@ function start() {
 
   // A machine waiting for the frame runs up to it and draws it itself; the
   // gamepads are read first, so that what they press is in that frame.
-  // While the run stands still and no gamepad could end the pause, the page
-  // asks for no frames once the sign is drawn: a frame loop that draws
-  // nothing still costs the browser a tenth of a core. The machine's next
-  // wait for a frame, or a pad plugged in, starts it again.
+  // While the run stands still, or the end screen waits, and no gamepad
+  // could answer, the page asks for no frames once the last is drawn: a frame
+  // loop that draws nothing still costs the browser a tenth of a core. The
+  // machine's next wait for a frame, or a pad plugged in, starts it again.
   let looping = false, stillFrames = 0;
   const tick = () => {
     pads.poll();
@@ -82,7 +82,7 @@ function start() {
     Module.paddle13Frame = null;
     if (machine) machine();
     else Module._web_animation_frame();
-    stillFrames = actions.pause.paused && !pads.plugged ? stillFrames + 1 : 0;
+    stillFrames = (actions.pause.paused || actions.ended()) && !pads.plugged ? stillFrames + 1 : 0;
     if (stillFrames > 1) {
       looping = false;
       return;
