@@ -47,7 +47,7 @@ class PageOutput final : public MachineObserver {
   ConsoleScreen console_;
   SpeakerRenderer speaker_;
 
-  ShownScreen screen_;  // the latest scan-out: one thread, so no mailbox between
+  ShownScreen screen_;  // the latest scan-out
   Presenter presenter_{kRgbaBytes};  // the canvas's picture, as image data wants it
   std::vector<RowRun> runs_;
   std::vector<float> samples_;
