@@ -12,6 +12,7 @@ constexpr MachineTime kMs = kPicosecondsPerMillisecond;
 constexpr MachineTime kKeptGap = 100 * kMs;
 
 MachineTime CeilMs(MachineTime t) { return (t + kMs - 1) / kMs * kMs; }
+MachineTime FloorMs(MachineTime t) { return t / kMs * kMs; }
 
 }  // namespace
 
@@ -20,8 +21,11 @@ void PacedPosts::Reset() {
   last_posted_ = -kKeptGap;
 }
 
+// The whole millisecond a post's mark lies in, unless the machine has run past
+// it: rounding the mark up instead would add up to a millisecond to every
+// key's way to the screen.
 MachineTime PacedPosts::PostTime(MachineTime mark, MachineTime now) const {
-  const MachineTime posted = CeilMs(mark);
+  const MachineTime posted = FloorMs(mark);
   const MachineTime gap = posted - last_posted_;
   const MachineTime kept = gap < kKeptGap ? last_key_time_ + gap : 0;
   return std::max({posted, CeilMs(now), last_key_time_, kept});
@@ -35,6 +39,6 @@ MachineTime PacedPosts::WaitTarget(MachineTime t, MachineTime now, MachineTime f
 
 MachineTime PacedPosts::Take(MachineTime mark, MachineTime now) {
   last_key_time_ = PostTime(mark, now);
-  last_posted_ = CeilMs(mark);
+  last_posted_ = FloorMs(mark);
   return last_key_time_;
 }

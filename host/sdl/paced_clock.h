@@ -2,9 +2,10 @@
 // The window's machine clock: machine time moves as the virtual clock moves
 // it, at the times the machine asks for, but no faster than real time, so a
 // game plays in real time and yet depends on nothing but its key bytes' times.
-// Key bytes posted by the host leave the keyboard at the next whole
-// millisecond of machine time: the same bytes at the same times in
-// paddle13-headless replay the game exactly. Pausing stops machine time.
+// Key bytes posted by the host leave the keyboard at a whole millisecond of
+// machine time, the one they came in unless the machine is past it: the same
+// bytes at the same times in paddle13-headless replay the game exactly.
+// Pausing stops machine time.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // machine runs from the page's animation frame: once it has reached the
 // frame's time it draws and yields until the next one. The page's event
 // handlers run between those frames and post key bytes, which leave the
-// keyboard at the next whole millisecond of machine time. A paused clock
+// keyboard at a whole millisecond of machine time, as the window's do. A paused clock
 // stands still, and the machine sleeps until it goes on.
 #include <cstdint>
 #include <functional>
