@@ -3,9 +3,19 @@
 #include <algorithm>
 
 #include "host/web/page_yield.h"
+#include "platform/chips/vga.h"
+
+namespace {
+
+// Power-on is put this far before the page's time of it: the machine makes
+// its first scan-out at once rather than a VGA frame later, and the player
+// sees the picture that much sooner. Only the clock's origin moves.
+const double kHeadStartMs = static_cast<double>(VgaFrameStart(1)) / static_cast<double>(kPicosecondsPerMillisecond);
+
+}  // namespace
 
 void PageClock::Start() {
-  start_ms_ = PageNowMs();
+  start_ms_ = PageNowMs() - kHeadStartMs;
   paused_ = false;
   now_ = 0;
   reach_ = 0;
