@@ -58,9 +58,10 @@ EM_JS(void, PageTellPaused, (int paused), { if (Module.onPause) Module.onPause(p
 EM_ASYNC_JS(int, PageFetchFile, (const char* url, const char* path), {
   try {
     const name = UTF8ToString(url);
-    const response = await (Module.fetchCounted ? Module.fetchCounted(name) : fetch(name));
-    if (!response.ok) return 0;
-    Module.FS.writeFile(UTF8ToString(path), new Uint8Array(await response.arrayBuffer()));
+    const bytes = await (Module.fetchFile ? Module.fetchFile(name)
+                                          : fetch(name).then((response) => response.ok ? response.arrayBuffer() : null));
+    if (!bytes) return 0;
+    Module.FS.writeFile(UTF8ToString(path), new Uint8Array(bytes));
     return 1;
   } catch (e) {
     return 0;

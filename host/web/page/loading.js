@@ -1,47 +1,55 @@
 // The loading state: what the page fetches for the module (the WebAssembly
-// module, then the picture) counted as it arrives and shown as a bar and a
-// percentage. A file sent compressed has no size to count against; then the
-// bar only moves and the words say how much has come.
+// module and the picture it opens first) counted as it arrives and shown as
+// one bar and a percentage. A file sent compressed has no size to count
+// against; then the bar only moves and the words say how much has come.
 function makeLoader(hint, bar, wasm) {
-  const show = (what, got, total) => {
-    if (total > 0) {
+  const files = [];
+  const show = () => {
+    let got = 0, total = 0, sized = true;
+    for (const file of files) {
+      got += file.got;
+      total += file.total;
+      sized = sized && file.total > 0;
+    }
+    if (sized) {
       bar.value = Math.min(got / total, 1);
-      hint.textContent = `Loading ${what}\u2026 ${Math.floor(100 * bar.value)} %`;
+      hint.textContent = `Loading the game\u2026 ${Math.floor(100 * bar.value)} %`;
     } else {
       bar.removeAttribute("value");
-      hint.textContent = `Loading ${what}\u2026 ${Math.round(got / 1024)} KB`;
+      hint.textContent = `Loading the game\u2026 ${Math.round(got / 1024)} KB`;
     }
   };
 
   // A fetch whose body is counted as the page reads it; the same response otherwise.
-  async function fetchCounted(url, what = "the picture") {
+  async function counted(url) {
+    const file = {got: 0, total: 0};
+    files.push(file);
     const response = await fetch(url);
     if (!response.ok || !response.body) return response;
     const size = Number(response.headers.get("Content-Length"));
-    const total = response.headers.get("Content-Encoding") || !size ? 0 : size;
+    file.total = response.headers.get("Content-Encoding") || !size ? 0 : size;
     const reader = response.body.getReader();
-    let got = 0;
-    show(what, got, total);
-    const counted = new ReadableStream({
+    show();
+    const body = new ReadableStream({
       async pull(controller) {
         const {done, value} = await reader.read();
         if (done) {
           controller.close();
           return;
         }
-        got += value.length;
-        show(what, got, total);
+        file.got += value.length;
+        show();
         controller.enqueue(value);
       },
       cancel: (reason) => reader.cancel(reason),
     });
-    return new Response(counted, {status: response.status, headers: response.headers});
+    return new Response(body, {status: response.status, headers: response.headers});
   }
 
   // Fetched and compiled from the start, beside the module's script, and as
   // it streams in when the server names it application/wasm, as the module's
   // own loader does; from the whole file otherwise.
-  const compiled = fetchCounted(wasm, "the game").then((response) => {
+  const compiled = counted(wasm).then((response) => {
     if (!response.ok) throw new Error(`${wasm}: ${response.status} ${response.statusText}`);
     if ((response.headers.get("Content-Type") || "").startsWith("application/wasm")) {
       return WebAssembly.compileStreaming(response);
@@ -51,11 +59,29 @@ function makeLoader(hint, bar, wasm) {
   // Said once the module's script asks for it, below.
   compiled.catch(() => {});
 
+  // A file's bytes, counted as they come; null when the server has none.
+  const bytesOf = (url) => counted(url).then((response) => response.ok ? response.arrayBuffer() : null);
+  // What index.html preloads besides a module (the picture) is read whole
+  // from the start, beside the module, and handed over when the module asks
+  // for it: asked for only once the module runs, it came some 15 ms later.
+  const early = new Map();
+  for (const link of document.querySelectorAll('link[rel="preload"][as="fetch"]')) {
+    const url = link.getAttribute("href");
+    if (url.endsWith(".wasm")) continue;
+    early.set(url, bytesOf(url));
+    early.get(url).catch(() => {});
+  }
+  function fetchFile(url) {
+    const started = early.get(url);
+    early.delete(url);
+    return started || bytesOf(url);
+  }
+
   function instantiateWasm(imports, receive) {
     compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
         .catch((e) => { bar.hidden = true; hint.textContent = "The game did not load: " + e.message; });
     return {};
   }
 
-  return {fetchCounted, instantiateWasm};
+  return {fetchFile, instantiateWasm};
 }

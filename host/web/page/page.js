@@ -5,18 +5,28 @@
 // and again, with the text screen it leaves between runs.
 const $ = (id) => document.getElementById(id);
 const HINT = "Press a key or tap to start. Move with the arrows or the two sides. Esc ends.";
+// The loading state's words are laid out only once a load takes this long:
+// the first text the page lays out costs Chromium some 15 ms of fonts, which
+// a quick load would otherwise pay before its first picture.
+const SLOW_LOAD_MS = 200;
 
 function fullscreen() {
   if (document.fullscreenElement) document.exitFullscreen();
   else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
 }
 
-// The page has something to show: the words replace the loading state.
+// The page has something to show: the picture at once, and a frame later the
+// words and the buttons in place of the loading state, so that their first
+// layout does not hold the first picture back.
 function ready() {
-  if (!document.body.classList.contains("loading")) return;
-  document.body.classList.remove("loading");
-  $("hint").textContent = HINT;
-  registerWorker($("note"));
+  const body = document.body.classList;
+  if (!body.contains("loading") || body.contains("pictured")) return;
+  body.add("pictured");
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    body.remove("loading", "pictured");
+    $("hint").textContent = HINT;
+    registerWorker($("note"));
+  }));
 }
 
 function start() {
@@ -124,7 +134,8 @@ function start() {
 // writes traces.
 const build = location.hash.startsWith("#keys=") || new URLSearchParams(location.search).has("keys") ||
     (window.paddle13 && window.paddle13.trace) ? "paddle13-replay" : "paddle13";
+setTimeout(() => document.body.classList.add("slow"), SLOW_LOAD_MS);
 const loader = makeLoader($("hint"), $("progress"), build + ".wasm");
-window.Module = {postRun: [start], instantiateWasm: loader.instantiateWasm, fetchCounted: loader.fetchCounted};
+window.Module = {postRun: [start], instantiateWasm: loader.instantiateWasm, fetchFile: loader.fetchFile};
 document.body.append(Object.assign(document.createElement("script"), {src: build + ".js"}));
 keepForOffline($("note"));
