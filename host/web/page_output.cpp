@@ -70,18 +70,21 @@ void PageOutput::ShowFrame() {
 }
 
 void PageOutput::DrawScreen() {
+  bool first_picture = false;
   if (scan_new_) {
     scan_new_ = false;
     presenter_.Show(screen_);
-    // Shown even when it changed nothing on the canvas.
-    if (first_frame_ready_ && !first_frame_told_) {
-      first_frame_told_ = true;
-      PageMarkFirstPicture();
-    }
+    first_picture = first_frame_ready_ && !first_frame_told_;
   }
-  if (!presenter_.HasUpdate()) return;
-  if (presenter_.TakeUpdate(runs_)) runs_.assign(1, RowRun{0, kCaptureHeight, 0, kCaptureWidth});
-  for (const RowRun& run : runs_) PagePutRows(presenter_.Frame(), run.y0, run.y1, run.x0, run.x1);
+  if (presenter_.HasUpdate()) {
+    if (presenter_.TakeUpdate(runs_)) runs_.assign(1, RowRun{0, kCaptureHeight, 0, kCaptureWidth});
+    for (const RowRun& run : runs_) PagePutRows(presenter_.Frame(), run.y0, run.y1, run.x0, run.x1);
+  }
+  // Told once it is on the canvas, even when it changed nothing there.
+  if (first_picture) {
+    first_frame_told_ = true;
+    PageMarkFirstPicture();
+  }
 }
 
 // The speaker's samples up to the machine's present, less the reach of a

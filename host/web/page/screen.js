@@ -34,13 +34,16 @@ function makeScreen(facts, canvas, textScreen, lines) {
     const dpr = devicePixelRatio || 1;
     const sx = Math.max(1, Math.ceil(w * dpr / W)), sy = Math.max(1, Math.ceil(h * dpr / H));
     if (sx !== scaleX || sy !== scaleY || !image) {
+      // Before the first picture the canvas, clear, shows the page's black
+      // as the picture's black would: drawing it would only delay the first.
+      const drawn = image !== null;
       scaleX = sx;
       scaleY = sy;
       canvas.width = W * scaleX;
       canvas.height = H * scaleY;
       image = ctx.createImageData(W * scaleX, H * scaleY);
       pixels = new Uint32Array(image.data.buffer);
-      draw(0, H, 0, W);
+      if (drawn) draw(0, H, 0, W);
     }
     textScreen.style.fontSize = (h / facts.textRows) + "px";
   }
