@@ -74,7 +74,9 @@ std::string PictureProblem(std::span<const uint8_t> b) {
   }
   for (int32_t k = 0; k < height; ++k) {
     for (int32_t x = 0; x < width; ++x) {
-      const uint8_t byte = b[pixel_offset + uint64_t(k) * stride + uint64_t(bits == 4 ? x / 2 : x)];
+      // Inside b, whose size fits size_t: the rows fit the pixel data (above).
+      const auto at = static_cast<size_t>(pixel_offset + uint64_t(k) * stride + uint64_t(bits == 4 ? x / 2 : x));
+      const uint8_t byte = b[at];
       const uint32_t value = bits == 4 ? (x % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte;
       if (value >= colours) {
         return "pixel (" + std::to_string(x) + ", " + std::to_string(height - 1 - k) + ") has colour " +

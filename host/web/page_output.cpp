@@ -33,7 +33,7 @@ void PageOutput::Reset() {
   presenter_.RedrawAll();
 }
 
-void PageOutput::OnScanOut(MachineTime t, const ScanOut& scan) {
+void PageOutput::OnScanOut(MachineTime, const ScanOut& scan) {
   CopyScanOut(scan, screen_);
   scan_new_ = true;
   if (program_drew_) first_frame_ready_ = true;
@@ -60,7 +60,7 @@ std::string PageOutput::TextScreen() const {
   return text;
 }
 
-void PageOutput::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) {
+void PageOutput::OnVideoMemoryMove(MachineTime, uint32_t offset, uint32_t count) {
   if (offset == 0 && count == kMode13hFrameBytes) program_drew_ = true;
 }
 
