@@ -9,8 +9,10 @@ a few percent of a core over a few seconds.
     one JSON object: {"seconds": [...], "NAME": [percent of one core in each
     window, ...], ...}; a process gone before the end is an error.
   cpu_windows.py tree PID [PID ...]
-    {"PID": CPU seconds so far of the process and all below it, ...}, for a
-    browser's tree of processes (one that ended takes its time with it)."""
+    {"PID": {KIND: CPU seconds so far, ...}, ...}: the process and all below
+    it, for a browser's tree of processes, by the kind of each (Chromium's
+    process type: browser, renderer, gpu-process, utility/audio...); one that
+    ended takes its time with it."""
 import json
 import os
 import sys
@@ -21,6 +23,24 @@ def cpu_seconds(pid):
     """The process's CPU time so far: the clock that clock_getcpuclockid(3)
     gives, made from the pid as the kernel does (CPUCLOCK_SCHED)."""
     return time.clock_gettime(((~int(pid)) << 3) | 2)
+
+
+def kind(pid, root):
+    """What a process of Chromium's tree is for, from its command line (which
+    Chromium rewrites into one string)."""
+    if pid == root:
+        return "browser"
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            words = f.read().replace(b"\0", b" ").decode(errors="replace").split()
+    except OSError:
+        return "other"
+    options = dict(w[2:].split("=", 1) for w in words if w.startswith("--") and "=" in w)
+    name = options.get("type", "other")
+    sub = options.get("utility-sub-type")
+    if sub:  # e.g. audio.mojom.AudioService
+        name += "/" + sub.split(".")[0]
+    return name
 
 
 def tree_seconds(roots):
@@ -34,15 +54,17 @@ def tree_seconds(roots):
                 pass
     out = {}
     for root in roots:
-        total, todo = 0.0, [int(root)]
+        kinds, todo = {}, [int(root)]
         while todo:
             pid = todo.pop()
             try:
-                total += cpu_seconds(pid)
+                seconds = cpu_seconds(pid)
             except OSError:  # ended meanwhile
-                pass
+                seconds = 0.0
+            name = kind(pid, int(root))
+            kinds[name] = kinds.get(name, 0.0) + seconds
             todo += [child for child, parent in parents.items() if parent == pid]
-        out[root] = total
+        out[root] = kinds
     return out
 
 

@@ -30,7 +30,8 @@ let x = 0;
 })();
 </script>`;
 
-// CPU seconds so far of each root's whole tree of processes, from their
+// CPU seconds so far of each root's whole tree of processes, by the kind of
+// process (renderer, gpu-process, browser, utility/audio...), from their
 // CPU-time clocks, which keep what ended threads used (the audio service's
 // stream threads come and go with the sound).
 function cpuSeconds(roots) {
@@ -38,6 +39,8 @@ function cpuSeconds(roots) {
   const byPid = JSON.parse(out);
   return Object.fromEntries(Object.entries(roots).map(([name, pid]) => [name, byPid[pid]]));
 }
+
+const sum = (kinds) => Object.values(kinds).reduce((a, b) => a + b, 0);
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -164,6 +167,8 @@ function result(what, value, op, goal, unit, detail) {
     const windows = 6, windowMs = Number(seconds) * 1000 / windows;
     const roots = {page: browser.process().pid, floor: floorBrowser.process().pid};
     const shares = {page: [], floor: []};
+    // Each kind of process's share in each window, to see where a difference lies.
+    const parts = {page: {}, floor: {}};
     // The player moves the paddle now and then, as in play; the floor gets the
     // same key presses, so that both browsers handle the same input.
     let playing = true;
@@ -182,7 +187,12 @@ function result(what, value, op, goal, unit, detail) {
       await new Promise((r) => setTimeout(r, Math.max(0, t0 + n * windowMs - Date.now())));
       const after = cpuSeconds(roots), now = process.hrtime.bigint();
       const wall = Number(now - start) / 1e9;
-      for (const name of ["page", "floor"]) shares[name].push((after[name] - before[name]) / wall * 100);
+      for (const name of ["page", "floor"]) {
+        shares[name].push((sum(after[name]) - sum(before[name])) / wall * 100);
+        for (const [kind, seconds] of Object.entries(after[name])) {
+          (parts[name][kind] = parts[name][kind] || []).push((seconds - (before[name][kind] || 0)) / wall * 100);
+        }
+      }
       before = after;
       start = now;
     }
@@ -197,6 +207,12 @@ function result(what, value, op, goal, unit, detail) {
     console.log(`  the page ${median(shares.page).toFixed(1)}% of a core, ` +
         `${((frames1 - frames0) / wall).toFixed(1)} frames presented a second`);
     console.log(`  the floor, a bare page moving one square at the refresh rate: ${median(shares.floor).toFixed(1)}% of a core`);
+    const kinds = [...new Set([...Object.keys(parts.page), ...Object.keys(parts.floor)])]
+        .map((kind) => [kind, ...["page", "floor"].map((name) => (parts[name][kind] ? median(parts[name][kind]) : 0))])
+        .filter(([, page, floor]) => page >= 0.05 || floor >= 0.05)
+        .sort((a, b) => b[1] - a[1]);
+    console.log(`  by kind of process, % of a core, the page / the floor: ` +
+        kinds.map(([kind, page, floor]) => `${kind} ${page.toFixed(2)} / ${floor.toFixed(2)}`).join(", "));
     console.log(`  the page over the floor: ${median(ratios).toFixed(2)} (windows ${spread(ratios)}); goal <= 1.0`);
     result("page over a bare requestAnimationFrame page", median(ratios).toFixed(2), "<=", "1.0", "x",
         `Chromium ${median(shares.page).toFixed(1)}% of a core, the bare page's ${median(shares.floor).toFixed(1)}%; ` +

@@ -6,8 +6,11 @@ function makeScreen(facts, canvas, textScreen, lines) {
   const W = facts.width, H = facts.height, OPAQUE_BLACK = 0xff000000;
   // The picture as last drawn, a word of RGBA a pixel, for a redraw at a new size.
   const picture = new Uint32Array(W * H).fill(OPAQUE_BLACK);
+  // Handed straight to the display compositor at the end of the task that
+  // drew it, rather than through the page's own commit of its layers, which
+  // with the buttons and words beside it prepares their tiles at every frame.
   // (An opaque context costs Chromium's compositor more, not less.)
-  const ctx = canvas.getContext("2d");
+  const ctx = canvas.getContext("2d", {desynchronized: true});
   // The canvas's pixels, scaled: written in place and put back only where they
   // changed, so that a frame makes no garbage and no canvas is copied to another.
   let scaleX = 1, scaleY = 1, image = null, pixels = null;
