@@ -5,9 +5,10 @@
 // and again, with the text screen it leaves between runs.
 const $ = (id) => document.getElementById(id);
 const HINT = "Press a key or tap to start. Move with the arrows or the two sides. Esc ends.";
-// The loading state's words are laid out only once a load takes this long:
-// the first text the page lays out costs Chromium some 15 ms of fonts, which
-// a quick load would otherwise pay before its first picture.
+// The loading state's words are laid out only once a load has taken this
+// long since navigation: the first text the page lays out costs Chromium some
+// 15 ms of fonts, which a quick load would otherwise pay before its first
+// picture.
 const SLOW_LOAD_MS = 200;
 
 function fullscreen() {
@@ -134,7 +135,7 @@ function start() {
 // writes traces.
 const build = location.hash.startsWith("#keys=") || new URLSearchParams(location.search).has("keys") ||
     (window.paddle13 && window.paddle13.trace) ? "paddle13-replay" : "paddle13";
-setTimeout(() => document.body.classList.add("slow"), SLOW_LOAD_MS);
+setTimeout(() => document.body.classList.add("slow"), Math.max(0, SLOW_LOAD_MS - performance.now()));
 const loader = makeLoader($("hint"), $("progress"), build + ".wasm");
 window.Module = {postRun: [start], instantiateWasm: loader.instantiateWasm, fetchFile: loader.fetchFile};
 document.body.append(Object.assign(document.createElement("script"), {src: build + ".js"}));
