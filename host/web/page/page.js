@@ -8,7 +8,8 @@ const HINT = "Press a key or tap to start. Move with the arrows or the two sides
 // The loading state's words are laid out only once a load has taken this
 // long since navigation: the first text the page lays out costs Chromium some
 // 15 ms of fonts, which a quick load would otherwise pay before its first
-// picture.
+// picture. The page's style shows them then by itself, before this script
+// has come; the class does it where the style cannot.
 const SLOW_LOAD_MS = 200;
 
 function fullscreen() {
