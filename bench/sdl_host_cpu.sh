@@ -154,7 +154,7 @@ sleep 4
 xdotool keydown Right; sleep 0.6; xdotool keyup Right; sleep 0.3
 end=$(python3 -c "import time; print(time.time() + $latency_s)")
 # Short holds, for enough presses that the 99th percentile is not simply the
-# slowest of a few dozen: about 170 in 45 s.
+# slowest of a few dozen: about 130 in 45 s.
 while python3 -c "import sys, time; sys.exit(time.time() >= $end)"; do
   xdotool keydown Right; sleep 0.12; xdotool keyup Right; sleep 0.1
   xdotool keydown Left; sleep 0.12; xdotool keyup Left; sleep 0.1
