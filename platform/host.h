@@ -33,6 +33,14 @@ class MachineObserver {
   virtual void OnConsoleLine(MachineTime, std::string_view) {}
   // The run-time library's Move wrote count bytes of video memory from offset.
   virtual void OnVideoMemoryMove(MachineTime, uint32_t /*offset*/, uint32_t /*count*/) {}
+  // Whether OnVideoMemoryChange is wanted; asked at every Move into video memory.
+  virtual bool WantsVideoMemoryChanges() const { return false; }
+  // Before a Move lands in video memory, for each run of its bytes that
+  // differs from what is there: count bytes from offset are about to become
+  // incoming's, and the old ones are still in place. A run may hold some
+  // bytes that are equal; bytes not in any run are left as they are.
+  virtual void OnVideoMemoryChange(MachineTime, uint32_t /*offset*/, const uint8_t* /*incoming*/,
+                                   uint32_t /*count*/) {}
   // The CPU entered the handler of a hardware interrupt line.
   virtual void OnInterrupt(MachineTime, int /*irq*/) {}
   // The program wrote a port command the machine does not carry out (it is dropped).

@@ -18,6 +18,18 @@ void Session::FanOut::OnConsoleLine(MachineTime t, std::string_view text) {
 void Session::FanOut::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) {
   for (auto* o : observers_) o->OnVideoMemoryMove(t, offset, count);
 }
+#if !defined(__EMSCRIPTEN__)  // the browser's Move tells no changes
+bool Session::FanOut::WantsVideoMemoryChanges() const {
+  for (auto* o : observers_) {
+    if (o->WantsVideoMemoryChanges()) return true;
+  }
+  return false;
+}
+void Session::FanOut::OnVideoMemoryChange(MachineTime t, uint32_t offset, const uint8_t* incoming,
+                                          uint32_t count) {
+  for (auto* o : observers_) o->OnVideoMemoryChange(t, offset, incoming, count);
+}
+#endif
 void Session::FanOut::OnInterrupt(MachineTime t, int irq) {
   for (auto* o : observers_) o->OnInterrupt(t, irq);
 }

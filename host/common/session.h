@@ -110,6 +110,10 @@ class Session {
     void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
     void OnConsoleLine(MachineTime t, std::string_view text) override;
     void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override;
+#if !defined(__EMSCRIPTEN__)
+    bool WantsVideoMemoryChanges() const override;
+    void OnVideoMemoryChange(MachineTime t, uint32_t offset, const uint8_t* incoming, uint32_t count) override;
+#endif
     void OnInterrupt(MachineTime t, int irq) override;
     void OnUnmodelledPortWrite(MachineTime t, uint16_t port, uint8_t value) override;
 

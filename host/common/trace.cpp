@@ -4,10 +4,12 @@
 #include <isa-l/crc.h>
 #elif PADDLE13_HAVE_LIBDEFLATE
 #include <libdeflate.h>
-#elif !defined(__EMSCRIPTEN__)
+#endif
+#if !defined(__EMSCRIPTEN__)
 #include <zlib.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -21,15 +23,15 @@
 
 namespace {
 
-// The CRC-32 of zlib and PNG, of every frame of a run, where the picture
-// scrolls and so every frame differs: most of a traced run's time. ISA-L folds
-// with the widest carry-less multiply the CPU has, about four times
-// libdeflate's speed, which in turn is over twice zlib's.
-uint32_t Crc32(const uint8_t* bytes, size_t count) {
+// The CRC-32 of zlib and PNG, continued from seed (0 to start): each frame's
+// costs more than the game's whole frame. ISA-L folds with the widest
+// carry-less multiply the CPU has, about four times libdeflate's speed, which
+// in turn is over twice zlib's.
+uint32_t Crc32(uint32_t seed, const uint8_t* bytes, size_t count) {
 #if PADDLE13_HAVE_ISAL
-  return crc32_gzip_refl(0, bytes, count);
+  return crc32_gzip_refl(seed, bytes, count);
 #elif PADDLE13_HAVE_LIBDEFLATE
-  return libdeflate_crc32(0, bytes, count);
+  return libdeflate_crc32(seed, bytes, count);
 #elif defined(__EMSCRIPTEN__)
   // The browser build links neither library; one trace line a frame is slow
   // enough for the plain bytewise method.
@@ -42,11 +44,11 @@ uint32_t Crc32(const uint8_t* bytes, size_t count) {
     }
     return t;
   }();
-  uint32_t crc = 0xFFFFFFFFu;
+  uint32_t crc = ~seed;
   for (size_t i = 0; i < count; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
+  return ~crc;
 #else
-  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(count)));
+  return static_cast<uint32_t>(crc32(seed, bytes, static_cast<uInt>(count)));
 #endif
 }
 
@@ -121,6 +123,14 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
   out += '"';
 }
 
+// Whether the trace keeps the shown frame's CRC-32 from the changes of each
+// Move: where zlib's multiplication is at hand.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kFollowsChanges = false;
+#else
+constexpr bool kFollowsChanges = true;
+#endif
+
 }  // namespace
 
 std::string FormatMilliseconds(MachineTime t) {
@@ -164,7 +174,7 @@ void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t cou
   if (offset != 0 || count != kMode13hFrameBytes) return;
   ++frames_;
   const uint8_t* shown = MemPtr(FarPointer{kVideoSegment, 0});
-  const uint32_t crc = Crc32(shown, kMode13hFrameBytes);
+  const uint32_t crc = ShownCrc(shown);
   const GameStateRecord& s = GameState;
   std::string& line = frame_line_;
   line = "{\"t\":";
@@ -189,6 +199,40 @@ void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t cou
   AppendNumber(line, crc);
   line += "}\n";
   file_.Write(line.data(), line.size());
+}
+
+bool TraceWriter::WantsVideoMemoryChanges() const { return kFollowsChanges && file_.IsOpen(); }
+
+void TraceWriter::OnVideoMode(MachineTime, uint8_t) { shown_crc_known_ = false; }
+
+// The CRC-32 is linear: a frame's is the last one's XORed with that of the
+// changed bytes XORed with the old ones, taken from a register of zero and
+// followed by as many zero bytes as the frame has after them; the zeros are a
+// multiplication, one per run.
+void TraceWriter::OnVideoMemoryChange(MachineTime, uint32_t offset, const uint8_t* incoming, uint32_t count) {
+#if !defined(__EMSCRIPTEN__)
+  if (!shown_crc_known_ || offset >= kMode13hFrameBytes) return;
+  count = std::min<uint32_t>(count, kMode13hFrameBytes - offset);
+  const uint8_t* old = MemPtr(FarPointer{kVideoSegment, 0}) + offset;
+  // The run's XOR from a register of zero, without the final inversion: the
+  // old bytes' and the new ones' so taken, XORed (their inversions cancel).
+  const uint32_t bare = Crc32(~0u, old, count) ^ Crc32(~0u, incoming, count);
+  const uint32_t after = kMode13hFrameBytes - offset - count;
+  if (zeros_after_.empty()) zeros_after_.resize(kMode13hFrameBytes + 1);
+  uint32_t& op = zeros_after_[after];  // never 0 once made
+  if (op == 0) op = static_cast<uint32_t>(crc32_combine_gen(after));
+  shown_crc_ ^= static_cast<uint32_t>(crc32_combine_op(bare, 0, op));
+#else
+  (void)offset, (void)incoming, (void)count;
+#endif
+}
+
+uint32_t TraceWriter::ShownCrc(const uint8_t* shown) {
+  if (!shown_crc_known_) {
+    shown_crc_ = Crc32(0, shown, kMode13hFrameBytes);
+    shown_crc_known_ = kFollowsChanges;
+  }
+  return shown_crc_;
 }
 
 void TraceWriter::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {

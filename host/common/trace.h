@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/common/machine_end.h"
 #include "host/common/output_file.h"
@@ -28,6 +29,9 @@ class TraceWriter : public MachineObserver {
   bool Open(const std::string& path, std::string& error);
   // The program's presentation: a Move of the whole screen into video memory.
   void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override;
+  bool WantsVideoMemoryChanges() const override;
+  void OnVideoMemoryChange(MachineTime t, uint32_t offset, const uint8_t* incoming, uint32_t count) override;
+  void OnVideoMode(MachineTime t, uint8_t mode) override;
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
   void OnConsoleLine(MachineTime t, std::string_view text) override;
   // Something the program asked of the machine that it does not do.
@@ -38,10 +42,16 @@ class TraceWriter : public MachineObserver {
 
  private:
   void Write(std::string line);
+  // The CRC-32 of the frame in video memory, from the changes since the last
+  // one where it can be.
+  uint32_t ShownCrc(const uint8_t* shown);
 
   OutputFile file_;
   std::string frame_line_;  // kept so that its room is reused, frame after frame
   uint64_t frames_ = 0;
+  uint32_t shown_crc_ = 0;
+  bool shown_crc_known_ = false;       // false until a whole frame is read, and after a mode set
+  std::vector<uint32_t> zeros_after_;  // by count: the multiplier for that many zero bytes
   bool tone_on_ = false;
   uint32_t tone_divisor_ = 0;
   MachineTime tone_start_ = 0;

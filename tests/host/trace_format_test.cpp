@@ -3,13 +3,19 @@
 #include "host/common/trace.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/chips/vga.h"
+#include "platform/firmware/firmware.h"
+#include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 
@@ -50,6 +56,55 @@ TEST(TraceFormat, AnUnmodelledPortWriteIsAnEvent) {
   std::getline(in, first);
   std::filesystem::remove(path);
   EXPECT_EQ(first, "{\"t\":0.001,\"ev\":\"unmodelled\",\"port\":67,\"value\":194}");
+}
+
+TEST(TraceFormat, EachFrameCarriesTheCrcOfTheFrameShown) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("frames_" + std::to_string(getpid()) + ".jsonl")).string();
+  TraceWriter trace;
+  std::string error;
+  ASSERT_TRUE(trace.Open(path, error)) << error;
+  MachineConfig config;
+  config.observer = &trace;
+  MachineBoot(config);
+  BiosSetVideoMode(0x13);
+  uint8_t* video = MemPtr(FarPointer{kVideoSegment, 0});
+  std::vector<uint8_t> frame(kMode13hFrameBytes);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  std::vector<uint32_t> expected;
+  const auto present = [&] {
+    Move(frame.data(), video, kMode13hFrameBytes);
+    expected.push_back(static_cast<uint32_t>(crc32(0, video, kMode13hFrameBytes)));
+  };
+  present();
+  frame[0] ^= 1;
+  frame[40000] ^= 2;
+  frame[63999] ^= 4;
+  present();
+  present();  // nothing changed
+  // Moves that are no frame change it all the same: a few bytes at an odd
+  // place, and video memory moved onto itself.
+  frame[777] ^= 8;
+  Move(frame.data() + 700, video + 700, 555);
+  present();
+  Move(video + 10, video, 5000);
+  std::copy(video, video + kMode13hFrameBytes, frame.begin());
+  present();
+  // A mode set clears the screen.
+  BiosSetVideoMode(0x13);
+  present();
+  for (uint8_t& b : frame) b = static_cast<uint8_t>(~b);
+  present();
+  ASSERT_TRUE(trace.Finish(TakeEndRecord(RunResult{}), error)) << error;
+  MachineBoot(MachineConfig{});
+  std::ifstream in(path);
+  std::vector<uint32_t> traced;
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find("\"crc32\":");
+    if (at != std::string::npos) traced.push_back(static_cast<uint32_t>(std::stoul(line.substr(at + 8))));
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(traced, expected);
 }
 
 }  // namespace

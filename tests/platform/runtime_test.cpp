@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/runtime/runtime.h"
 
@@ -33,6 +35,82 @@ struct ConsoleLog : MachineObserver {
   std::vector<std::string> lines;
   void OnConsoleLine(MachineTime, std::string_view text) override { lines.emplace_back(text); }
 };
+
+// Keeps what each told change said, and checks it against the memory as it
+// was before the change landed.
+struct ChangeLog : MachineObserver {
+  bool wants = true;
+  std::vector<std::pair<uint32_t, uint32_t>> runs;  // offset, count
+  bool incoming_was_source = true;
+  const uint8_t* source = nullptr;
+  uint32_t source_offset = 0;
+  bool WantsVideoMemoryChanges() const override { return wants; }
+  void OnVideoMemoryChange(MachineTime, uint32_t offset, const uint8_t* incoming, uint32_t count) override {
+    runs.emplace_back(offset, count);
+    incoming_was_source = incoming_was_source && incoming == source + (offset - source_offset);
+  }
+};
+
+TEST(Runtime, AMoveIntoVideoMemoryTellsEveryRunThatDiffers) {
+  uint8_t* video = MemPtr(FarPointer{kVideoSegment, 0});
+  struct Case {
+    const char* what;
+    uint32_t offset, count;
+    std::vector<uint32_t> changed;  // offsets into the moved bytes
+  };
+  std::vector<uint32_t> scattered;
+  for (uint32_t at = 0; at < 64000; at += 3001) scattered.push_back(at);
+  const Case cases[] = {
+      {"nothing differs", 0, 64000, {}},
+      {"the first and the last byte", 0, 64000, {0, 63999}},
+      {"either side of a block's edge", 0, 64000, {1279, 1280}},
+      {"a short move at an odd place", 333, 1000, {0, 999}},
+      {"a move ending past the frame", 64000, 1536, {1535}},
+      {"bytes scattered over the frame", 0, 64000, scattered},
+  };
+  for (const Case& c : cases) {
+    ChangeLog log;
+    MachineConfig config;
+    config.observer = &log;
+    MachineBoot(config);
+    std::vector<uint8_t> source(video + c.offset, video + c.offset + c.count);
+    for (uint32_t at : c.changed) source[at] ^= 0x5A;
+    log.source = source.data();
+    log.source_offset = c.offset;
+    Move(source.data(), video + c.offset, c.count);
+    EXPECT_TRUE(std::equal(source.begin(), source.end(), video + c.offset)) << c.what;
+    EXPECT_TRUE(log.incoming_was_source) << c.what;
+    for (uint32_t at : c.changed) {
+      const uint32_t where = c.offset + at;
+      const bool told = std::any_of(log.runs.begin(), log.runs.end(), [&](auto run) {
+        return where >= run.first && where < run.first + run.second;
+      });
+      EXPECT_TRUE(told) << c.what << ": byte " << at;
+    }
+    if (c.changed.empty()) {
+      EXPECT_TRUE(log.runs.empty()) << c.what;
+    }
+  }
+  MachineBoot(MachineConfig{});
+}
+
+TEST(Runtime, AnOverlappingMoveIsToldWholeAndOnlyToWhoWantsIt) {
+  uint8_t* video = MemPtr(FarPointer{kVideoSegment, 0});
+  for (bool wants : {true, false}) {
+    ChangeLog log;
+    log.wants = wants;
+    log.source = video + 10;
+    MachineConfig config;
+    config.observer = &log;
+    MachineBoot(config);
+    for (int i = 0; i < 100; ++i) video[i] = static_cast<uint8_t>(i);
+    Move(video + 10, video, 90);
+    for (int i = 0; i < 90; ++i) ASSERT_EQ(video[i], i + 10);
+    const std::vector<std::pair<uint32_t, uint32_t>> whole{{0, 90}};
+    EXPECT_EQ(log.runs, wants ? whole : decltype(whole){}) << wants;
+  }
+  MachineBoot(MachineConfig{});
+}
 
 TEST(Runtime, HaltRunsTheExitChainNewestFirstWithItsCode) {
   for (int code : {0, 1, 203, 255}) {
