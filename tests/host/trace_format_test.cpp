@@ -39,34 +39,47 @@ TEST(TraceFormat, StringsAreJsonInUtf8) {
   EXPECT_EQ(JsonString("Id\x82" "e tr\x8A" "s \xDB"), "\"Id\xC3\xA9" "e tr\xC3\xA8" "s \xE2\x96\x88\"");
 }
 
+// A machine booted with a trace as its observer, written to a file of its
+// own; Lines finishes the trace and reads it back.
+class TracedMachine {
+ public:
+  explicit TracedMachine(const char* name)
+      : path_((std::filesystem::temp_directory_path() / (name + std::to_string(getpid()) + ".jsonl")).string()) {
+    std::string error;
+    opened_ = trace_.Open(path_, error);
+    EXPECT_TRUE(opened_) << error;
+    MachineConfig config;
+    config.observer = &trace_;
+    MachineBoot(config);
+  }
+  ~TracedMachine() { std::filesystem::remove(path_); }
+
+  std::vector<std::string> Lines() {
+    std::string error;
+    EXPECT_TRUE(opened_ && trace_.Finish(TakeEndRecord(RunResult{}), error)) << error;
+    MachineBoot(MachineConfig{});
+    std::ifstream in(path_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string path_;
+  TraceWriter trace_;
+  bool opened_ = false;
+};
+
 TEST(TraceFormat, AnUnmodelledPortWriteIsAnEvent) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("unmodelled_" + std::to_string(getpid()) + ".jsonl")).string();
-  TraceWriter trace;
-  std::string error;
-  ASSERT_TRUE(trace.Open(path, error)) << error;
-  MachineConfig config;
-  config.observer = &trace;
-  MachineBoot(config);
+  TracedMachine machine("unmodelled_");
   outb(0x43, 0xC2);
-  ASSERT_TRUE(trace.Finish(TakeEndRecord(RunResult{}), error)) << error;
-  MachineBoot(MachineConfig{});
-  std::ifstream in(path);
-  std::string first;
-  std::getline(in, first);
-  std::filesystem::remove(path);
-  EXPECT_EQ(first, "{\"t\":0.001,\"ev\":\"unmodelled\",\"port\":67,\"value\":194}");
+  const std::vector<std::string> lines = machine.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "{\"t\":0.001,\"ev\":\"unmodelled\",\"port\":67,\"value\":194}");
 }
 
 TEST(TraceFormat, EachFrameCarriesTheCrcOfTheFrameShown) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("frames_" + std::to_string(getpid()) + ".jsonl")).string();
-  TraceWriter trace;
-  std::string error;
-  ASSERT_TRUE(trace.Open(path, error)) << error;
-  MachineConfig config;
-  config.observer = &trace;
-  MachineBoot(config);
+  TracedMachine machine("frames_");
   BiosSetVideoMode(0x13);
   uint8_t* video = MemPtr(FarPointer{kVideoSegment, 0});
   std::vector<uint8_t> frame(kMode13hFrameBytes);
@@ -95,15 +108,11 @@ TEST(TraceFormat, EachFrameCarriesTheCrcOfTheFrameShown) {
   present();
   for (uint8_t& b : frame) b = static_cast<uint8_t>(~b);
   present();
-  ASSERT_TRUE(trace.Finish(TakeEndRecord(RunResult{}), error)) << error;
-  MachineBoot(MachineConfig{});
-  std::ifstream in(path);
   std::vector<uint32_t> traced;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : machine.Lines()) {
     const size_t at = line.find("\"crc32\":");
     if (at != std::string::npos) traced.push_back(static_cast<uint32_t>(std::stoul(line.substr(at + 8))));
   }
-  std::filesystem::remove(path);
   EXPECT_EQ(traced, expected);
 }
 
