@@ -33,8 +33,11 @@ class MachineObserver {
   virtual void OnConsoleLine(MachineTime, std::string_view) {}
   // The run-time library's Move wrote count bytes of video memory from offset.
   virtual void OnVideoMemoryMove(MachineTime, uint32_t /*offset*/, uint32_t /*count*/) {}
-  // Whether OnVideoMemoryChange is wanted; asked at every Move into video memory.
-  virtual bool WantsVideoMemoryChanges() const { return false; }
+  // A Move into video memory begins: true asks for its changes, told as
+  // OnVideoMemoryChange before they land; OnVideoMemoryMove ends it. An
+  // observer that keeps something from the changes alone sees here whether
+  // this Move tells them (one reached through another observer may not be).
+  virtual bool OnVideoMemoryMoveBegin() { return false; }
   // Before a Move lands in video memory, for each run of its bytes that
   // differs from what is there: count bytes from offset are about to become
   // incoming's, and the old ones are still in place. A run may hold some

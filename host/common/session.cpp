@@ -19,11 +19,11 @@ void Session::FanOut::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t
   for (auto* o : observers_) o->OnVideoMemoryMove(t, offset, count);
 }
 #if !defined(__EMSCRIPTEN__)  // the browser's Move tells no changes
-bool Session::FanOut::WantsVideoMemoryChanges() const {
-  for (auto* o : observers_) {
-    if (o->WantsVideoMemoryChanges()) return true;
-  }
-  return false;
+// Every observer hears the beginning, so that each knows whether it is told.
+bool Session::FanOut::OnVideoMemoryMoveBegin() {
+  bool wanted = false;
+  for (auto* o : observers_) wanted = o->OnVideoMemoryMoveBegin() || wanted;
+  return wanted;
 }
 void Session::FanOut::OnVideoMemoryChange(MachineTime t, uint32_t offset, const uint8_t* incoming,
                                           uint32_t count) {

@@ -111,7 +111,7 @@ class Session {
     void OnConsoleLine(MachineTime t, std::string_view text) override;
     void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override;
 #if !defined(__EMSCRIPTEN__)
-    bool WantsVideoMemoryChanges() const override;
+    bool OnVideoMemoryMoveBegin() override;
     void OnVideoMemoryChange(MachineTime t, uint32_t offset, const uint8_t* incoming, uint32_t count) override;
 #endif
     void OnInterrupt(MachineTime t, int irq) override;

@@ -123,14 +123,6 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
   out += '"';
 }
 
-// Whether the trace keeps the shown frame's CRC-32 from the changes of each
-// Move: where zlib's multiplication is at hand.
-#if defined(__EMSCRIPTEN__)
-constexpr bool kFollowsChanges = false;
-#else
-constexpr bool kFollowsChanges = true;
-#endif
-
 }  // namespace
 
 std::string FormatMilliseconds(MachineTime t) {
@@ -171,6 +163,11 @@ void TraceWriter::Write(std::string line) {
 }
 
 void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) {
+  // A Move that told no changes (the browser's, or one heard through an
+  // observer that does not pass the beginning on) leaves the CRC to be read
+  // whole at the next frame.
+  if (!move_told_) shown_crc_known_ = false;
+  move_told_ = false;
   if (offset != 0 || count != kMode13hFrameBytes) return;
   ++frames_;
   const uint8_t* shown = MemPtr(FarPointer{kVideoSegment, 0});
@@ -201,7 +198,10 @@ void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t cou
   file_.Write(line.data(), line.size());
 }
 
-bool TraceWriter::WantsVideoMemoryChanges() const { return kFollowsChanges && file_.IsOpen(); }
+bool TraceWriter::OnVideoMemoryMoveBegin() {
+  move_told_ = file_.IsOpen();
+  return move_told_;
+}
 
 void TraceWriter::OnVideoMode(MachineTime, uint8_t) { shown_crc_known_ = false; }
 
@@ -230,7 +230,7 @@ void TraceWriter::OnVideoMemoryChange(MachineTime, uint32_t offset, const uint8_
 uint32_t TraceWriter::ShownCrc(const uint8_t* shown) {
   if (!shown_crc_known_) {
     shown_crc_ = Crc32(0, shown, kMode13hFrameBytes);
-    shown_crc_known_ = kFollowsChanges;
+    shown_crc_known_ = true;
   }
   return shown_crc_;
 }

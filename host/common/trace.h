@@ -29,7 +29,7 @@ class TraceWriter : public MachineObserver {
   bool Open(const std::string& path, std::string& error);
   // The program's presentation: a Move of the whole screen into video memory.
   void OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t count) override;
-  bool WantsVideoMemoryChanges() const override;
+  bool OnVideoMemoryMoveBegin() override;
   void OnVideoMemoryChange(MachineTime t, uint32_t offset, const uint8_t* incoming, uint32_t count) override;
   void OnVideoMode(MachineTime t, uint8_t mode) override;
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
@@ -51,6 +51,7 @@ class TraceWriter : public MachineObserver {
   uint64_t frames_ = 0;
   uint32_t shown_crc_ = 0;
   bool shown_crc_known_ = false;       // false until a whole frame is read, and after a mode set
+  bool move_told_ = false;             // the Move under way tells its changes
   std::vector<uint32_t> zeros_after_;  // by count: the multiplier for that many zero bytes
   bool tone_on_ = false;
   uint32_t tone_divisor_ = 0;

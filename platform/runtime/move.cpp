@@ -56,7 +56,7 @@ void Move(const void* source, void* destination, uint32_t count) {
 #else
   auto* from = static_cast<const uint8_t*>(source);
   const auto to_at = reinterpret_cast<uintptr_t>(target), from_at = reinterpret_cast<uintptr_t>(from);
-  if (!o->WantsVideoMemoryChanges()) {
+  if (!o->OnVideoMemoryMoveBegin()) {
     std::memmove(destination, source, count);
   } else if (from_at + count <= to_at || to_at + count <= from_at) {
     MoveTellingChanges(*o, from, target, count, offset);

@@ -44,7 +44,7 @@ struct ChangeLog : MachineObserver {
   bool incoming_was_source = true;
   const uint8_t* source = nullptr;
   uint32_t source_offset = 0;
-  bool WantsVideoMemoryChanges() const override { return wants; }
+  bool OnVideoMemoryMoveBegin() override { return wants; }
   void OnVideoMemoryChange(MachineTime, uint32_t offset, const uint8_t* incoming, uint32_t count) override {
     runs.emplace_back(offset, count);
     incoming_was_source = incoming_was_source && incoming == source + (offset - source_offset);
