@@ -5,6 +5,7 @@
 window.paddle13 = (() => {
   const hooks = {
     frames: 0,
+    workerFrames: 0,
     audioNode: null,
     get firstFrameMs() {
       const mark = performance.getEntriesByName("paddle13-first-picture")[0];
@@ -21,6 +22,18 @@ window.paddle13 = (() => {
     ++hooks.frames;
     callback(t);
   });
+  // And those a worker's animation frames bring (frame_clock.js): each a 0.
+  const PageWorker = window.Worker;
+  window.Worker = class extends PageWorker {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener("message", (e) => {
+        if (e.data !== 0) return;
+        ++hooks.frames;
+        ++hooks.workerFrames;
+      });
+    }
+  };
   // The page's output is the first gain node it makes.
   const createGain = AudioContext.prototype.createGain;
   AudioContext.prototype.createGain = function () {

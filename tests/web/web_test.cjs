@@ -288,6 +288,29 @@ const cases = {
   },
 };
 
+// The frames, counted as they come: from the frame clock's worker where the
+// page's canvas is handed over by itself, from the window's otherwise.
+cases["play runs on a worker's animation frames, and on the window's where the canvas is drawn with the page"] =
+  Object.assign(async (page, base) => {
+    const counts = () => page.evaluate(() => ({worker: paddle13.workerFrames, window: paddle13.frames - paddle13.workerFrames}));
+    for (const handedOver of [true, false]) {
+      if (!handedOver) {
+        await page.evaluateOnNewDocument(() => {
+          CanvasRenderingContext2D.prototype.getContextAttributes = () => ({desynchronized: false});
+        });
+      }
+      await page.goto(base + "/");
+      await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});
+      await startPlay(page);
+      const before = await counts();
+      await holdMoves(page, "ArrowRight", 1);
+      const after = await counts();
+      const [ours, theirs] = handedOver ? ["worker", "window"] : ["window", "worker"];
+      assert(after[ours] - before[ours] > 10 && after[theirs] === before[theirs],
+          `handed over ${handedOver}: frames from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
+    }
+  }, {ownLoad: true});
+
 Object.assign(cases, require("./play_cases.cjs")({assert, sleep, game, startPlay, holdMoves, screenshotPixels, work}));
 
 (async () => {

@@ -87,7 +87,13 @@ function start() {
   // could answer, the page asks for no frames once the last is drawn: a frame
   // loop that draws nothing still costs the browser a tenth of a core. The
   // machine's next wait for a frame, or a pad plugged in, starts it again.
-  let looping = false, stillFrames = 0;
+  // Where the canvas is handed over by itself (screen.js), the frames are a
+  // worker's animation frames (frame_clock.js) once it is there: each of the
+  // window's own runs the whole document's frame, style to commit, which
+  // costs Chromium about a tenth of what the page does. Elsewhere, and until
+  // the worker is there, they are the window's.
+  let looping = false, stillFrames = 0, clock = null;
+  const next = () => (clock ? clock.postMessage(0) : requestAnimationFrame(tick));
   const tick = () => {
     pads.poll();
     const machine = Module.paddle13Frame;
@@ -99,14 +105,19 @@ function start() {
       looping = false;
       return;
     }
-    requestAnimationFrame(tick);
+    next();
   };
   const loop = actions.awake = Module.paddle13WantFrame = () => {
     stillFrames = 0;
     if (looping) return;
     looping = true;
-    requestAnimationFrame(tick);
+    next();
   };
+  if (screen.desynchronized) {
+    const worker = new Worker("frame_clock.js");
+    // There (1): the next frame asked for is the worker's; each comes as a 0.
+    worker.onmessage = (e) => (e.data ? (clock = worker) : tick());
+  }
   loop();
 
   (async () => {

@@ -55,6 +55,9 @@ function makeScreen(facts, canvas, textScreen, lines) {
 
   return {
     layout,
+    // Whether the browser hands the canvas over by itself, outside the
+    // document's frame.
+    desynchronized: ctx.getContextAttributes && ctx.getContextAttributes().desynchronized,
     // Whole rows y0 to y1 of the frame of RGBA words at index at of heap,
     // changed between columns x0 and x1.
     putRows(heap, at, y0, y1, x0, x1) {
