@@ -27,7 +27,8 @@ total=0
 # What a first visit fetches to play: the page, the player's build of the
 # module, the picture, the two workers (the offline one and the frame clock),
 # and the manifest with the icon that Chromium reads at once to see whether
-# the page installs (web_page.cjs lists what it really fetched). The replay build comes only with a replay.
+# the page installs (web_page.cjs lists what it really fetched). The replay
+# build comes only with a replay.
 for f in index.html page.js frame_clock.js paddle13.js paddle13.wasm QUAV.BMP sw.js manifest.webmanifest icons/paddle13-192.png; do
   size=$(gzip -9c "$site/$f" | wc -c)
   total=$((total + size))
