@@ -90,8 +90,9 @@ function start() {
   // Where the canvas is handed over by itself (screen.js), the frames are a
   // worker's animation frames (frame_clock.js) once it is there: each of the
   // window's own runs the whole document's frame, style to commit, which
-  // costs Chromium about a tenth of what the page does. Elsewhere, and until
-  // the worker is there, they are the window's.
+  // costs Chromium about a tenth of what the page does. Elsewhere a canvas
+  // drawn from a message could be shown a frame late, so the frames are the
+  // window's there, as they are until the worker is there.
   let looping = false, stillFrames = 0, clock = null;
   const next = () => (clock ? clock.postMessage(0) : requestAnimationFrame(tick));
   const tick = () => {
