@@ -1,11 +1,15 @@
 #include "formats/png_writer.h"
 
 #include <png.h>
+#if PADDLE13_PNG_WITH_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <csetjmp>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -112,6 +116,59 @@ bool Index(std::span<const uint8_t> rgb, size_t pixels, Coding& coding) {
   return true;
 }
 
+#if PADDLE13_PNG_WITH_LIBDEFLATE
+uint32_t BigEndian(const uint8_t* at) {
+  return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// The file with its image data packed again by libdeflate's strongest level,
+// which finds some tenth smaller streams than zlib's: the page's icon is
+// fetched at a first visit. The file as it was when it is not a PNG that
+// libpng wrote, or when packing gains nothing.
+std::vector<uint8_t> Repacked(const std::vector<uint8_t>& png, size_t unpacked_size) {
+  constexpr size_t kSignature = 8, kChunkFrame = 12;
+  std::vector<uint8_t> packed, unpacked(unpacked_size);
+  size_t first_data = 0, after_data = 0;
+  for (size_t at = kSignature; at + kChunkFrame <= png.size();) {
+    const size_t length = BigEndian(&png[at]);
+    if (length > png.size() - at - kChunkFrame) return png;
+    if (std::string_view(reinterpret_cast<const char*>(&png[at + 4]), 4) == "IDAT") {
+      if (first_data == 0) first_data = at;
+      else if (after_data != at) return png;  // image data split by another chunk
+      packed.insert(packed.end(), &png[at + 8], &png[at + 8] + length);
+      after_data = at + kChunkFrame + length;
+    }
+    at += kChunkFrame + length;
+  }
+  if (first_data == 0) return png;
+  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> reader(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> writer(
+      libdeflate_alloc_compressor(12), libdeflate_free_compressor);
+  if (!reader || !writer ||
+      libdeflate_zlib_decompress(reader.get(), packed.data(), packed.size(), unpacked.data(), unpacked.size(),
+                                 nullptr) != LIBDEFLATE_SUCCESS) {
+    return png;
+  }
+  std::vector<uint8_t> repacked(packed.size());
+  const size_t size = libdeflate_zlib_compress(writer.get(), unpacked.data(), unpacked.size(), repacked.data(),
+                                               repacked.size());
+  if (size == 0 || size >= packed.size()) return png;
+  std::vector<uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(first_data));
+  PutBigEndian(out, static_cast<uint32_t>(size));
+  const size_t type_at = out.size();
+  out.insert(out.end(), {'I', 'D', 'A', 'T'});
+  out.insert(out.end(), repacked.begin(), repacked.begin() + static_cast<std::ptrdiff_t>(size));
+  PutBigEndian(out, libdeflate_crc32(0, &out[type_at], 4 + size));
+  out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(after_data), png.end());
+  return out;
+}
+#endif
+
 }  // namespace
 
 bool EncodePngRgb(PngSink sink, void* context, int width, int height, std::span<const uint8_t> rgb, PngRows rows) {
@@ -130,6 +187,13 @@ bool EncodePngRgb(PngSink sink, void* context, int width, int height, std::span<
     for (int filters : {kLibpngFilters, PNG_FILTER_SUB}) {
       std::vector<uint8_t> candidate;
       if (!Encode(Collect, &candidate, width, height, rgb, *coding, filters, kStrongestZlibLevel)) return false;
+#if PADDLE13_PNG_WITH_LIBDEFLATE
+      // Each row is its filter's byte and the row's pixels packed to the bit depth.
+      const size_t row_bytes = 1 + (static_cast<size_t>(width) * (coding->colour_type == PNG_COLOR_TYPE_PALETTE
+                                                                       ? static_cast<size_t>(coding->bit_depth)
+                                                                       : 24) + 7) / 8;
+      candidate = Repacked(candidate, row_bytes * static_cast<size_t>(height));
+#endif
       if (chosen.empty() || candidate.size() < chosen.size()) chosen.swap(candidate);
     }
   }

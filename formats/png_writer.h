@@ -11,7 +11,8 @@ using PngSink = void (*)(void* context, const uint8_t* bytes, size_t count);
 // How the rows are coded: as libpng chooses, or at zlib's strongest level
 // with whichever of libpng's filters and the left-neighbour filter gives the
 // smaller file, also as palette indices when the image has at most 256
-// colours (the icons, painted in flat blocks of few colours).
+// colours (the icons, painted in flat blocks of few colours), and packed
+// again by libdeflate where the build has it.
 enum class PngRows { kAdaptive, kSmallest };
 
 // Encodes width x height pixels of red, green, blue (row-major) into sink;

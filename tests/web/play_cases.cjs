@@ -182,6 +182,10 @@ module.exports = ({assert, sleep, game, startPlay, holdMoves, screenshotPixels, 
           const fits = await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth &&
               document.documentElement.scrollHeight <= innerHeight);
           assert(fits, "the page is larger than the window");
+          // The compositor copies the canvas, never scales it.
+          const canvas = await page.$eval("#screen", (c) => [c.width, c.height, devicePixelRatio]);
+          assert(canvas[0] === Math.round(picture.width * canvas[2]) && canvas[1] === Math.round(picture.height * canvas[2]),
+              `a canvas of ${canvas[0]} x ${canvas[1]} shows ${picture.width} x ${picture.height} at ${canvas[2]} a pixel`);
         }, {device});
   }
 
@@ -307,6 +311,48 @@ module.exports = ({assert, sleep, game, startPlay, holdMoves, screenshotPixels, 
         await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});
         assert((await game(page)).mode === "attract", "the key that went on did more");
       }, {ownLoad: true});
+
+  // A frame draws only where the picture changed, smoothed to the canvas's
+  // pixels: what many small changes leave there is the picture drawn whole,
+  // pixel for pixel. The game is paused, and the changes are the test's own.
+  cases["what is drawn on the canvas piece by piece is the picture drawn whole"] = async (page) => {
+    await startPlay(page);
+    await page.keyboard.press("KeyP");
+    await waitFor(page, () => paddle13.game().paused);
+    assert(await standsStill(page), "the game went on while paused");
+    const canvas = () => page.evaluate(() => {
+      const c = document.getElementById("screen");
+      return Array.from(new Uint32Array(c.getContext("2d").getImageData(0, 0, c.width, c.height).data.buffer));
+    });
+    await page.evaluate(() => {
+      const {width: W, height: H} = Module.facts, frame = new Uint32Array(W * H);
+      let seed = 1;
+      const next = (n) => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) % n;
+      const paint = (y0, y1, x0, x1) => {
+        for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) frame[y * W + x] = 0xff000000 | next(0x1000000);
+        Module.screen.putRows(frame, 0, y0, y1, x0, x1);
+      };
+      paint(0, H, 0, W);
+      for (let i = 0; i < 300; ++i) {
+        const x = next(W), y = next(H);
+        paint(y, Math.min(H, y + 1 + next(9)), x, Math.min(W, x + 1 + next(9)));
+      }
+    });
+    const pieces = await canvas();
+    // Drawn whole at another size, then at this one again.
+    const view = page.viewport();
+    const width = () => page.$eval("#screen", (c) => c.width);
+    const before = await width();
+    await page.setViewport({...view, width: view.width - 101, height: view.height - 101});
+    await sleep(200);
+    assert(await width() !== before, "the canvas kept its size in a smaller window");
+    await page.setViewport(view);
+    await sleep(200);
+    const whole = await canvas();
+    const differ = pieces.reduce((n, p, i) => n + (p !== whole[i]), 0);
+    assert(pieces.length === whole.length && differ === 0,
+        `${differ} of ${pieces.length} pixels differ from the picture drawn whole (${whole.length})`);
+  };
 
   cases["the end screen plays again on Enter, on Space, on a touch and on a gamepad's A"] = async (page) => {
     await plugPad(page);

@@ -92,9 +92,12 @@ function start() {
   // window's own runs the whole document's frame, style to commit, which
   // costs Chromium about a tenth of what the page does. Elsewhere a canvas
   // drawn from a message could be shown a frame late, so the frames are the
-  // window's there, as they are until the worker is there.
-  let looping = false, stillFrames = 0, clock = null;
-  const next = () => (clock ? clock.postMessage(0) : requestAnimationFrame(tick));
+  // window's there, as they are until the worker is there. The worker's
+  // frames come from the loop's start until it stops (clocked), not a frame
+  // for each asking: a message each way a frame cost the page a twentieth of
+  // its share. A frame that comes after the stop is left unanswered.
+  let looping = false, stillFrames = 0, clock = null, clocked = false;
+  const next = () => (clock ? clocked || clock.postMessage(clocked = true) : requestAnimationFrame(tick));
   const tick = () => {
     pads.poll();
     const machine = Module.paddle13Frame;
@@ -104,6 +107,7 @@ function start() {
     stillFrames = (actions.pause.paused || actions.ended()) && !pads.plugged ? stillFrames + 1 : 0;
     if (stillFrames > 1) {
       looping = false;
+      if (clocked) clock.postMessage(clocked = false);
       return;
     }
     next();
@@ -117,7 +121,7 @@ function start() {
   if (screen.desynchronized) {
     const worker = new Worker("frame_clock.js");
     // There (1): the next frame asked for is the worker's; each comes as a 0.
-    worker.onmessage = (e) => (e.data ? (clock = worker) : tick());
+    worker.onmessage = (e) => (e.data ? (clock = worker) : looping && tick());
   }
   loop();
 

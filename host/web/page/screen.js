@@ -1,7 +1,8 @@
 // The screen: the picture with its border at a VGA monitor's 4:3 (a pixel
-// facts.pixelAspect times as high as it is wide), drawn nearest-neighbour to
-// the next whole multiple and smoothed by the browser from there, so every
-// pixel keeps a hard edge. The text screen at the end stands in its place.
+// facts.pixelAspect times as high as it is wide), on a canvas of as many
+// pixels as it shows. Each pixel of the picture looks as if drawn
+// nearest-neighbour to the next whole multiple and smoothed from there, so
+// every pixel keeps a hard edge. The text screen at the end stands in its place.
 function makeScreen(facts, canvas, textScreen, lines) {
   const W = facts.width, H = facts.height, OPAQUE_BLACK = 0xff000000;
   // The picture as last drawn, a word of RGBA a pixel, for a redraw at a new size.
@@ -11,41 +12,62 @@ function makeScreen(facts, canvas, textScreen, lines) {
   // with the buttons and words beside it prepares their tiles at every frame.
   // (An opaque context costs Chromium's compositor more, not less.)
   const ctx = canvas.getContext("2d", {desynchronized: true});
-  // The canvas's pixels, scaled: written in place and put back only where they
-  // changed, so that a frame makes no garbage and no canvas is copied to another.
-  let scaleX = 1, scaleY = 1, image = null, pixels = null;
+  // The same as bytes of red, green, blue and alpha, which the smoothing mixes.
+  const bytes = new Uint8Array(picture.buffer);
+  // The smoothing is done here, only where the picture changed, so that at
+  // each frame the compositor copies the canvas rather than scaling it, and
+  // copies no more pixels than it shows. Along each axis, for each canvas
+  // pixel: the picture pixel it starts in (from), the one it ends in (to) and
+  // how much of that one it takes (weight, of 256).
+  let width = 0, height = 0, image = null, colFrom, colTo, colWeight, rowFrom, rowTo, rowWeight;
 
-  // Each pixel of rows y0 to y1, columns x0 to x1, as a block of scaleX by
-  // scaleY on the canvas.
-  function draw(y0, y1, x0, x1) {
-    const width = W * scaleX, runWidth = (x1 - x0) * scaleX;
-    for (let y = y0; y < y1; ++y) {
-      const first = y * scaleY * width + x0 * scaleX;
-      let out = first;
-      for (let i = y * W + x0, end = y * W + x1; i < end; ++i) {
-        const pixel = picture[i];
-        for (let k = 0; k < scaleX; ++k) pixels[out++] = pixel;
-      }
-      for (let k = 1; k < scaleY; ++k) pixels.copyWithin(first + k * width, first, first + runWidth);
+  // The above for n pixels of the picture on out of the canvas, as a whole
+  // multiple k of the picture smoothed down to out would have them.
+  function axis(n, out) {
+    const k = Math.ceil(out / n), last = k * n - 1, from = [], to = [], weight = [];
+    for (let x = 0; x < out; ++x) {
+      const p = (x + 0.5) * k * n / out - 0.5, i = p | 0;
+      from.push(i / k | 0);
+      to.push(Math.min(i + 1, last) / k | 0);
+      weight.push((p - i) * 256 + 0.5 | 0);
     }
-    ctx.putImageData(image, 0, 0, x0 * scaleX, y0 * scaleY, runWidth, (y1 - y0) * scaleY);
+    return [from, to, weight];
+  }
+
+  // Rows y0 to y1, columns x0 to x1 of the picture, onto the canvas pixels
+  // that cover them: each mixes the up to four picture pixels it covers.
+  function draw(y0, y1, x0, x1) {
+    const ox0 = x0 * width / W | 0, ox1 = Math.ceil(x1 * width / W), data = image.data;
+    const oy0 = y0 * height / H | 0, oy1 = Math.ceil(y1 * height / H);
+    for (let oy = oy0; oy < oy1; ++oy) {
+      const top = rowFrom[oy] * W * 4, bottom = rowTo[oy] * W * 4, wy = rowWeight[oy];
+      for (let ox = ox0; ox < ox1; ++ox) {
+        const a = colFrom[ox] * 4, b = colTo[ox] * 4, wx = colWeight[ox], out = (oy * width + ox) * 4;
+        for (let c = 0; c < 3; ++c) {
+          const up = top + c, down = bottom + c;
+          data[out + c] = ((bytes[up + a] * (256 - wx) + bytes[up + b] * wx) * (256 - wy) +
+              (bytes[down + a] * (256 - wx) + bytes[down + b] * wx) * wy + 32768) >> 16;
+        }
+      }
+    }
+    ctx.putImageData(image, 0, 0, ox0, oy0, ox1 - ox0, oy1 - oy0);
   }
 
   const place = makeLayout(W / (H * facts.pixelAspect));
   function layout() {
     const {w, h} = place();
     const dpr = devicePixelRatio || 1;
-    const sx = Math.max(1, Math.ceil(w * dpr / W)), sy = Math.max(1, Math.ceil(h * dpr / H));
-    if (sx !== scaleX || sy !== scaleY || !image) {
+    const cw = Math.max(1, Math.round(w * dpr)), ch = Math.max(1, Math.round(h * dpr));
+    if (cw !== width || ch !== height) {
       // Before the first picture the canvas, clear, shows the page's black
       // as the picture's black would: drawing it would only delay the first.
-      const drawn = image !== null;
-      scaleX = sx;
-      scaleY = sy;
-      canvas.width = W * scaleX;
-      canvas.height = H * scaleY;
-      image = ctx.createImageData(W * scaleX, H * scaleY);
-      pixels = new Uint32Array(image.data.buffer);
+      const drawn = width > 0;
+      width = canvas.width = cw;
+      height = canvas.height = ch;
+      [colFrom, colTo, colWeight] = axis(W, cw);
+      [rowFrom, rowTo, rowWeight] = axis(H, ch);
+      image = ctx.createImageData(cw, ch);
+      new Uint32Array(image.data.buffer).fill(OPAQUE_BLACK);
       if (drawn) draw(0, H, 0, W);
     }
     textScreen.style.fontSize = (h / facts.textRows) + "px";
