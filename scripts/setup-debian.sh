@@ -14,7 +14,7 @@ test="git libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-apps sox python3
   desktop-file-utils groff-base file lintian xdg-user-dirs
   emscripten chromium"
-web="build-essential cmake libpng-dev emscripten python3"
+web="build-essential cmake libpng-dev libdeflate-dev emscripten python3"
 bench="dosbox nasm"
 # ISA-L's fast CRC-32 for the traces is built by Debian only where it has
 # assembly for the CPU; elsewhere the build falls back to libdeflate's.
