@@ -2,6 +2,7 @@
 // A key script: one event a line, "<ms> down|up|tap <Key>"
 // or "<ms> byte <hex>", '#' starting a comment; turned into keyboard bytes
 // with their machine times.
+#include <algorithm>
 #include <cstdint>
 #include <cstddef>
 #include <iterator>
@@ -15,9 +16,13 @@
 // A tap holds its key this long before the release.
 inline constexpr MachineTime kTapHold = 50 * kPicosecondsPerMillisecond;
 
-// A replay's run is ended the orderly way this long after its start when
-// nothing else says when: ten minutes of machine time.
+// A replay's run is ended the orderly way no sooner than this after its start
+// when nothing else says when: ten minutes of machine time.
 inline constexpr MachineTime kDefaultUntil = 600000 * kPicosecondsPerMillisecond;
+// How long a game that a script ends may still run after the script's last
+// byte: Esc is seen at the next frame and Ctrl+Alt+Del at its byte, so a
+// second is ample.
+inline constexpr MachineTime kReplayGrace = 1000 * kPicosecondsPerMillisecond;
 
 // One byte the keyboard sends, and when.
 struct ScriptedByte {
@@ -56,6 +61,8 @@ class KeyScript {
   Iterator end() const { return {this, runs_.size(), bytes_.size()}; }
   size_t size() const { return bytes_.size(); }
   bool empty() const { return bytes_.empty(); }
+  // When its last byte is sent; 0 for an empty script.
+  MachineTime LastTime() const { return runs_.empty() ? 0 : runs_.back().when; }
   // Adds bytes sent at a time no earlier than those added before.
   void Append(MachineTime when, std::span<const uint8_t> bytes);
   // Makes room for this many runs of one time and bytes, so that a large
@@ -75,6 +82,14 @@ class KeyScript {
   std::vector<Run> runs_;
   std::vector<uint8_t> bytes_;
 };
+
+// When a replay of the script is ended if nothing else says: a grace after
+// its last byte, so that a game the script ends ends by itself whatever its
+// length, and never before kDefaultUntil, so that one that does not end the
+// game is still seen for a while.
+inline MachineTime ReplayDeadline(const KeyScript& script) {
+  return std::max(kDefaultUntil, script.LastTime() + kReplayGrace);
+}
 
 // What a script failed on: its line (from 1) and why.
 struct KeyScriptError {

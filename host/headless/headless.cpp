@@ -6,6 +6,7 @@
 
 #include "host/common/own_executable.h"
 #include "host/common/session.h"
+#include "host/common/trace.h"
 #include "host/headless/invariants.h"
 #include "host/headless/option_checks.h"
 #include "host/headless/screen_recorder.h"
@@ -17,10 +18,10 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, KeyScript key_bytes,
   config.self_path = options.self_path.empty() ? OwnExecutablePath() : options.self_path;
   config.current_directory = options.cwd;
   config.heap_bytes = options.heap_bytes;
-  config.replay = std::move(key_bytes);
   config.holds = options.holds;
   config.trace_path = options.trace_path;
-  config.until = options.until;
+  config.until = options.until.value_or(ReplayDeadline(key_bytes));
+  config.replay = std::move(key_bytes);
   Session session(std::move(config));
   ScreenRecorder screen;
   WavRecorder wav;
@@ -86,7 +87,20 @@ int HeadlessMain(int argc, const char* const* argv, void (*entry)()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kHeadlessUsageError;
   }
+  const MachineTime until = options.until.value_or(ReplayDeadline(key_bytes));
+  if (!options.until && !CheckHeadlessRunLength(options, until, error)) {
+    std::fprintf(stderr, "paddle13-headless: %s\n", error.c_str());
+    return kHeadlessUsageError;
+  }
   HeadlessOutcome outcome = RunHeadless(options, std::move(key_bytes), entry);
+  // An end that nobody asked for is said, so that a run cut short is not
+  // taken for the game's own end.
+  if (outcome.started && !options.until && outcome.result.ended_by == EndedBy::Host) {
+    std::fprintf(stderr,
+                 "paddle13-headless: stopped at %s ms of machine time, where the program had not ended; "
+                 "--until gives another end\n",
+                 FormatMilliseconds(until).c_str());
+  }
   if (outcome.started && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
     outcome.errors.push_back("standard output: the program's lines could not all be written");
   }

@@ -10,3 +10,6 @@
 // output that cannot be created, one file named by two options, a picture
 // after --until, or a --wav longer than a WAV file holds.
 bool CheckHeadlessOptions(const HeadlessOptions& options, std::string& error);
+// The checks of a run that ends at until: a picture after it, or a --wav
+// longer than a WAV file holds.
+bool CheckHeadlessRunLength(const HeadlessOptions& options, MachineTime until, std::string& error);

@@ -40,6 +40,10 @@ const char* HeadlessUsage() {
          "  keep the old content. A device such as /dev/null is written directly.\n"
          "  Two options naming one file are refused before anything is written.\n"
          "--keys FILE: a regular file of at most 256 MiB.\n"
+         "--until MS: when the run is ended the orderly way. Without it the run goes\n"
+         "  on until the program ends: to a second past the key script's last key, and\n"
+         "  for ten minutes at least; a run that the program did not end by then says\n"
+         "  on stderr when it stopped.\n"
          "--self FILE: a regular file; --cwd DIR: an existing folder.\n"
          "Exit codes: the program's own (0, 203); 2 for a usage error, a bad key\n"
          "  script or an output that cannot be created, before anything runs; 3 for\n"
@@ -111,7 +115,7 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& op
     return false;
   }
   parsed.holds = std::move(holds);
-  if (!until.empty()) ParseMilliseconds(until, parsed.until);
+  if (!until.empty() && ParseMilliseconds(until, time)) parsed.until = time;
   for (const std::string& request : pngs) {
     const size_t colon = request.find(':');
     PngRequest shot;

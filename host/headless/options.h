@@ -17,7 +17,9 @@ struct PngRequest {
 struct HeadlessOptions {
   std::string keys_path;            // --keys: the key script, none when empty
   std::vector<std::string> holds;   // --hold: keys held when the program starts
-  MachineTime until = kDefaultUntil;
+  // --until: when the run is ended the orderly way; none: the key script's
+  // own end (ReplayDeadline).
+  std::optional<MachineTime> until;
   std::string trace_path;
   std::vector<PngRequest> pngs;
   std::string gif_path;

@@ -140,4 +140,49 @@ TEST(EndRoutes, TheShortestTapOfEscEndsPlayWhereverItFalls) {
   }
 }
 
+// A replay that names no end plays the script to its own end, however long,
+// and a run that the program did not end by then says where it stopped.
+TEST(EndRoutes, AReplayWithoutAnEndPlaysTheWholeScript) {
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<std::string> args;
+    std::string ended_by;
+    double end_ms;  // the exit, within 30 ms after it
+    std::string says;  // what stderr holds; empty: nothing
+  } cases[] = {
+      {"esc_after_ten_minutes", "300 tap Space\n785000 tap Esc\n", {}, "program", 785000, ""},
+      {"esc_after_an_hour", "300 tap Space\n3600000 down Esc\n", {}, "program", 3600000, ""},
+      {"no_end_after_ten_minutes", "300 tap Space\n700000 tap Left\n", {}, "host", 701050,
+       "paddle13-headless: stopped at 701050 ms of machine time, where the program had not ended"},
+      {"no_end_short", "300 tap Space\n", {}, "host", 600000,
+       "paddle13-headless: stopped at 600000 ms of machine time, where the program had not ended"},
+      {"no_script", "", {}, "host", 600000, "stopped at 600000 ms"},
+      {"end_given", "300 tap Space\n785000 tap Esc\n", {"--until", "650000"}, "host", 650000, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = ScratchDir(c.name);
+    std::vector<std::string> args = {"--trace", dir + "/trace"};
+    if (!c.script.empty()) {
+      WriteText(dir + "/keys", c.script);
+      args.insert(args.end(), {"--keys", dir + "/keys"});
+    }
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolRun run = RunTool(args, dir);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    if (c.says.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    const std::vector<TraceEvent> events = ReadTrace(dir + "/trace");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().Str("ended_by"), c.ended_by);
+    EXPECT_GE(events.back().Num("t"), c.end_ms);
+    EXPECT_LT(events.back().Num("t"), c.end_ms + 30);
+  }
+}
+
 }  // namespace

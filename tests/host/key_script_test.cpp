@@ -182,6 +182,28 @@ TEST(KeyScript, WrittenLinesReadBackAsTheSameBytesAtTheSameTimes) {
   EXPECT_EQ(Bytes(read), sent);
 }
 
+// A replay that names no end reaches a second past its last byte, however
+// long, and lasts ten minutes at least.
+TEST(KeyScript, AReplaysOwnEndFollowsItsLastKey) {
+  const struct {
+    const char* script;
+    MachineTime deadline;
+  } cases[] = {
+      {"", 600000 * kMs},
+      {"300 tap Space\n", 600000 * kMs},
+      {"300 tap Space\n598999 down Esc\n", 600000 * kMs},
+      {"300 tap Space\n599500 down Esc\n", 600500 * kMs},
+      {"300 tap Space\n785000 tap Esc\n", 786050 * kMs},
+      {"300 tap Space\n3600000.25 down Right\n", 3601000 * kMs + kMs / 4},
+  };
+  for (const auto& c : cases) {
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_TRUE(ParseKeyScript(c.script, script, error)) << error.message;
+    EXPECT_EQ(ReplayDeadline(script), c.deadline) << c.script;
+  }
+}
+
 TEST(HeadlessOptions, ReadEveryOptionAndRefuseBadOnes) {
   const char* argv[] = {"paddle13-headless", "--keys", "k.txt", "--hold", "Enter", "--hold", "LCtrl",
                         "--until", "1500", "--trace", "t.jsonl", "--png", "250.5:a.png", "--png", "0:b.png",
@@ -204,7 +226,7 @@ TEST(HeadlessOptions, ReadEveryOptionAndRefuseBadOnes) {
   HeadlessOptions defaults;
   const char* bare[] = {"paddle13-headless"};
   ASSERT_TRUE(ParseHeadlessOptions(1, bare, defaults, error));
-  EXPECT_EQ(defaults.until, 600000 * kMs);
+  EXPECT_FALSE(defaults.until.has_value());
   EXPECT_FALSE(defaults.heap_bytes.has_value());
 
   const std::vector<std::vector<const char*>> refused = {
