@@ -7,8 +7,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/devices.h"
 #include "platform/machine.h"
 
 // One refresh of the graphics screen as the monitor receives it.
@@ -86,3 +89,35 @@ void MachineRequestEnd(int exit_code);
 // How often the CPU entered the handler of an IRQ line while the firmware's
 // own handler was not the one in the vector.
 uint64_t MachineProgramInterrupts(int irq);
+
+// What a host sees of the devices while the machine stands still between its
+// interrupt points: the VGA timeline, the screen, the firmware's font and the
+// state the program leaves the machine in.
+
+// Start time of scan-out frame n of the VGA timeline (frame 0 starts at
+// power-on), and the last frame that started at or before t.
+MachineTime MachineScanOutStart(int64_t frame);
+int64_t MachineScanOutFrameAt(MachineTime t);
+// The 64,000 bytes of video memory that mode 13h shows.
+const uint8_t* MachineVideoMemory();
+// The firmware's 8x8 glyphs, kFontGlyphRows bytes each.
+std::span<const uint8_t, 256 * kFontGlyphRows> MachineFont8x8();
+// Before the boot's program starts: a key already down, by its make bytes.
+void MachineHoldKeyAtStart(std::span<const uint8_t> make_bytes);
+// Whether an interrupt vector holds the firmware's own handler.
+bool MachineVectorIsFirmware(uint8_t number);
+// The handler an interrupt vector holds.
+InterruptHandler MachineVectorHandler(uint8_t number);
+// The firmware's tick count since midnight (0040:006Ch), and the count that
+// starts it at 0 again.
+uint32_t MachineFirmwareTicks();
+inline constexpr uint32_t kFirmwareTicksPerDay = 0x1800B0;
+
+// How the program left the devices.
+struct MachineDeviceState {
+  uint8_t video_mode = 0;
+  uint32_t pit_divisor = 0;       // channel 0's count, 65,536 for a divisor of 0
+  uint64_t irq0 = 0;              // channel 0's terminal counts
+  std::vector<uint16_t> key_buffer;  // the firmware's keystrokes, scan code << 8 | character
+};
+MachineDeviceState MachineReadDeviceState();

@@ -11,13 +11,19 @@ bad=$(grep -rnE '#include[[:space:]]*[<"](SDL|unistd|fcntl|sys/|windows|pthread|
   game graphics picture services 2>/dev/null || true)
 hosts=$(grep -rnE '#include[[:space:]]*"platform/(host|clock|board|([a-z_]+/)?[a-z_]+_internal)\.h"' game graphics picture services 2>/dev/null || true)
 sdl=$(grep -rlE '#include[[:space:]]*[<"]SDL' --include='*.h' --include='*.cpp' . 2>/dev/null | grep -v -e '^\./host/sdl/' -e '^\./tests/host/sdl/' -e '^\./bench/full_present\.cpp' | grep -v '^\./build' || true)
+# A host sees the machine through platform/host.h alone, and the program
+# through its one probe (host/program).
+inside=$(grep -rnE '#include[[:space:]]*"platform/(chips/|firmware/|memory\.h)' host 2>/dev/null || true)
+game=$(grep -rnE '#include[[:space:]]*"game/' host 2>/dev/null | grep -v '^host/program/' || true)
 bare=$(grep -rnE '#include[[:space:]]*"[^/"]+"' --include='*.h' --include='*.cpp' \
   game graphics picture services platform host formats tools tests bench fuzz 2>/dev/null || true)
-if [ -n "$bad$hosts$sdl$bare" ]; then
+if [ -n "$bad$hosts$sdl$inside$game$bare" ]; then
   echo "Headers that do not belong:"
   [ -n "$bad" ] && echo "$bad"
   [ -n "$hosts" ] && echo "For hosts or the platform only: $hosts"
   [ -n "$sdl" ] && echo "SDL outside host/sdl: $sdl"
+  [ -n "$inside" ] && echo "A host reaching past platform/host.h: $inside"
+  [ -n "$game" ] && echo "A host reading the game past its probe: $game"
   [ -n "$bare" ] && echo "Not named from the repository root: $bare"
   exit 1
 fi

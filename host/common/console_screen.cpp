@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/firmware/firmware.h"
+#include "platform/host.h"
 
 void ConsoleScreen::Clear() {
   std::lock_guard guard(lock_);

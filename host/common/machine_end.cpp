@@ -1,33 +1,10 @@
 #include "host/common/machine_end.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "host/common/hex_text.h"
-#include "platform/chips/pit.h"
-#include "platform/chips/vga.h"
-#include "platform/firmware/firmware.h"
-#include "platform/memory.h"
-
-namespace {
-
-// The keystrokes waiting in the firmware's buffer, oldest first, as scan
-// code << 8 | character.
-std::vector<uint16_t> KeyBuffer() {
-  const auto word = [](uint16_t offset) {
-    return static_cast<uint16_t>(MemB(kBiosDataSegment, offset) | MemB(kBiosDataSegment, offset + 1) << 8);
-  };
-  std::vector<uint16_t> keys;
-  uint16_t head = word(kKeyBufferHead);
-  const uint16_t tail = word(kKeyBufferTail);
-  for (int guard = 0; head != tail && guard < 16; ++guard) {
-    keys.push_back(word(head));
-    head = static_cast<uint16_t>(head + 2);
-    if (head >= kKeyBufferEnd) head = kKeyBufferStart;
-  }
-  return keys;
-}
-
-}  // namespace
+#include "platform/host.h"
 
 const char* EndedByName(EndedBy ended_by) {
   switch (ended_by) {
@@ -39,23 +16,23 @@ const char* EndedByName(EndedBy ended_by) {
 }
 
 const char* VectorOwner(uint8_t number) {
-  InterruptHandler firmware = number == 0x08 ? BiosTimerHandler : BiosKeyboardHandler;
-  return MachineVector(number) == firmware ? "firmware" : "program";
+  return MachineVectorIsFirmware(number) ? "firmware" : "program";
 }
 
-uint32_t PitCountedDivisor() { return PitCounts(PitDivisor(0)); }
+uint32_t PitCountedDivisor() { return MachineReadDeviceState().pit_divisor; }
 
 EndRecord TakeEndRecord(const RunResult& result) {
   EndRecord end;
   end.result = result;
-  end.video_mode = VgaMode();
-  end.pit_divisor = PitCountedDivisor();
+  MachineDeviceState devices = MachineReadDeviceState();
+  end.video_mode = devices.video_mode;
+  end.pit_divisor = devices.pit_divisor;
   end.vector08 = VectorOwner(0x08);
   end.vector09 = VectorOwner(0x09);
   end.ticks = MachineProgramInterrupts(0);
-  end.bios_ticks = MemL(kBiosDataSegment, kTimerCount);
-  end.irq0 = PitIrqCount();
-  end.key_buffer = KeyBuffer();
+  end.bios_ticks = MachineFirmwareTicks();
+  end.irq0 = devices.irq0;
+  end.key_buffer = std::move(devices.key_buffer);
   return end;
 }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/firmware/font8x8.h"
 
 namespace {
 
@@ -185,8 +184,9 @@ void Presenter::ComposeOverlayRow(int y, uint32_t* row) const {
     if (glyph_row >= kGlyph || line_index >= lines.size()) continue;
     const std::string_view line = lines[line_index].substr(0, kMostColumns);
     const int x0 = box.x0 + (box.x1 - box.x0 - static_cast<int>(line.size()) * kGlyph) / 2;
+    const uint8_t* font = MachineFont8x8().data();
     for (size_t c = 0; c < line.size(); ++c) {
-      const uint8_t bits = kRomFont8x8[static_cast<uint8_t>(line[c]) * kGlyph + glyph_row];
+      const uint8_t bits = font[static_cast<uint8_t>(line[c]) * kGlyph + glyph_row];
       for (int bit = 0; bit < kGlyph; ++bit) {
         if (bits & (0x80 >> bit)) row[x0 + static_cast<int>(c) * kGlyph + bit] = ink;
       }

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "platform/host.h"
-#include "platform/chips/vga.h"
 
 // The overscan border that a VGA monitor shows on each side of the picture,
 // in pixels of the 320 x 200 picture.

@@ -1,7 +1,6 @@
 #include "host/common/session.h"
 
 #include "host/common/keys.h"
-#include "platform/firmware/firmware.h"
 
 void Session::FanOut::OnScanOut(MachineTime t, const ScanOut& s) {
   for (auto* o : observers_) o->OnScanOut(t, s);
@@ -70,7 +69,7 @@ void Session::Boot() {
   // A key held before the program starts went down while the firmware's own
   // handler was in place, and whatever started the program took its keystroke.
   for (const std::string& name : config_.holds) {
-    if (const std::optional<KeyCodes> codes = KeyCodesByName(name)) FirmwareKeyHeldAtStart(codes->make.View());
+    if (const std::optional<KeyCodes> codes = KeyCodesByName(name)) MachineHoldKeyAtStart(codes->make.View());
   }
   for (const ScriptedByte& b : config_.replay) MachineScheduleKeyByte(b.when, b.byte);
   if (config_.until != kNoDeadline) MachineScheduleHostCall(config_.until, [] { MachineRequestEnd(0); });

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <numbers>
 
-#include "platform/chips/pit.h"
+#include "platform/host.h"
 #include "platform/host_lock.h"
 
 namespace {

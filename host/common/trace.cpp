@@ -14,12 +14,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "game/game_state.h"
+#include "host/common/game_probe.h"
 #include "host/common/hex_text.h"
 #include "platform/host.h"
-#include "platform/memory.h"
-#include "platform/chips/pit.h"
-#include "platform/chips/vga.h"
 
 namespace {
 
@@ -170,28 +167,28 @@ void TraceWriter::OnVideoMemoryMove(MachineTime t, uint32_t offset, uint32_t cou
   move_told_ = false;
   if (offset != 0 || count != kMode13hFrameBytes) return;
   ++frames_;
-  const uint8_t* shown = MemPtr(FarPointer{kVideoSegment, 0});
+  const uint8_t* shown = MachineVideoMemory();
   const uint32_t crc = ShownCrc(shown);
-  const GameStateRecord& s = GameState;
+  const GameFacts s = ProbeGame();
   std::string& line = frame_line_;
   line = "{\"t\":";
   AppendMilliseconds(line, t);
   line += ",\"ev\":\"frame\",\"n\":";
   AppendNumber(line, frames_);
-  line += s.DemoMode ? ",\"mode\":\"attract\",\"BallX\":" : ",\"mode\":\"play\",\"BallX\":";
-  AppendNumber(line, s.BallX);
+  line += s.attract ? ",\"mode\":\"attract\",\"BallX\":" : ",\"mode\":\"play\",\"BallX\":";
+  AppendNumber(line, s.ball_x);
   line += ",\"BallY\":";
-  AppendNumber(line, s.BallY);
+  AppendNumber(line, s.ball_y);
   line += ",\"PaddleX\":";
-  AppendNumber(line, s.PaddleX);
+  AppendNumber(line, s.paddle_x);
   line += ",\"Score\":";
-  AppendNumber(line, s.Score);
+  AppendNumber(line, s.score);
   line += ",\"BestScore\":";
-  AppendNumber(line, s.BestScore);
+  AppendNumber(line, s.best_score);
   line += ",\"Message\":";
-  AppendJsonString(line, s.Message.View());
+  AppendJsonString(line, s.message);
   line += ",\"ScrollOffset\":";
-  AppendNumber(line, s.ScrollOffset);
+  AppendNumber(line, s.scroll_offset);
   line += ",\"crc32\":";
   AppendNumber(line, crc);
   line += "}\n";
@@ -213,7 +210,7 @@ void TraceWriter::OnVideoMemoryChange(MachineTime, uint32_t offset, const uint8_
 #if !defined(__EMSCRIPTEN__)
   if (!shown_crc_known_ || offset >= kMode13hFrameBytes) return;
   count = std::min<uint32_t>(count, kMode13hFrameBytes - offset);
-  const uint8_t* old = MemPtr(FarPointer{kVideoSegment, 0}) + offset;
+  const uint8_t* old = MachineVideoMemory() + offset;
   // The run's XOR from a register of zero, without the final inversion: the
   // old bytes' and the new ones' so taken, XORed (their inversions cancel).
   const uint32_t bare = Crc32(~0u, old, count) ^ Crc32(~0u, incoming, count);

@@ -3,16 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/game_state.h"
+#include "host/common/game_probe.h"
 #include "host/common/trace.h"
-#include "platform/firmware/dos.h"
-#include "platform/firmware/firmware.h"
-#include "platform/memory.h"
+#include "platform/host.h"
 #include "services/timer.h"
 
 namespace {
 
 constexpr uint64_t kPitCountsPerFirmwareTick = 65536;
+constexpr uint8_t kTimerVector = 0x08;
 
 bool IsStep(int16_t step) { return step == 1 || step == -1; }
 
@@ -42,20 +41,20 @@ void InvariantChecker::Fail(MachineTime t, const std::string& what) {
 }
 
 void InvariantChecker::CheckState(MachineTime t) {
-  const GameStateRecord& s = GameState;
-  if (s.DemoMode) attract_seen_ = true;
-  if (attract_seen_ && !s.DemoMode) play_begun_ = true;
+  const GameFacts s = ProbeGame();
+  if (s.attract) attract_seen_ = true;
+  if (attract_seen_ && !s.attract) play_begun_ = true;
   const auto field = [](const char* name, int value) { return std::string(name) + " " + std::to_string(value); };
   const auto outside = [](int most) { return " outside 0-" + std::to_string(most); };
-  if (s.BallX < 0 || s.BallX > kBallMaxX) return Fail(t, field("BallX", s.BallX) + outside(kBallMaxX));
-  if (s.BallY < 0 || s.BallY > kBallMaxY) return Fail(t, field("BallY", s.BallY) + outside(kBallMaxY));
-  if (s.PaddleX < 0 || s.PaddleX > kPaddleMaxX || s.PaddleX % 2 != 0) {
-    return Fail(t, field("PaddleX", s.PaddleX) + " odd or" + outside(kPaddleMaxX));
+  if (s.ball_x < 0 || s.ball_x > s.ball_max_x) return Fail(t, field("BallX", s.ball_x) + outside(s.ball_max_x));
+  if (s.ball_y < 0 || s.ball_y > s.ball_max_y) return Fail(t, field("BallY", s.ball_y) + outside(s.ball_max_y));
+  if (s.paddle_x < 0 || s.paddle_x > s.paddle_max_x || s.paddle_x % 2 != 0) {
+    return Fail(t, field("PaddleX", s.paddle_x) + " odd or" + outside(s.paddle_max_x));
   }
-  if (!IsStep(s.BallDX)) return Fail(t, field("BallDX", s.BallDX) + " is not +1 or -1");
-  if (!IsStep(s.BallDY)) return Fail(t, field("BallDY", s.BallDY) + " is not +1 or -1");
-  if (play_begun_ && s.BestScore < s.Score) {
-    return Fail(t, field("BestScore", s.BestScore) + " below " + field("Score", s.Score));
+  if (!IsStep(s.ball_dx)) return Fail(t, field("BallDX", s.ball_dx) + " is not +1 or -1");
+  if (!IsStep(s.ball_dy)) return Fail(t, field("BallDY", s.ball_dy) + " is not +1 or -1");
+  if (play_begun_ && s.best_score < s.score) {
+    return Fail(t, field("BestScore", s.best_score) + " below " + field("Score", s.score));
   }
 }
 
@@ -67,11 +66,11 @@ uint32_t InvariantChecker::ExpectedCount() const {
   const uint64_t chained = program_owns_irq0_
                                ? segment_entries_ * kTimerDivisor / kPitCountsPerFirmwareTick
                                : segment_entries_;
-  return static_cast<uint32_t>((segment_base_ + chained) % kTicksPerDay);
+  return static_cast<uint32_t>((segment_base_ + chained) % kFirmwareTicksPerDay);
 }
 
 void InvariantChecker::CheckCount(MachineTime t) {
-  const uint32_t count = MemL(kBiosDataSegment, kTimerCount);
+  const uint32_t count = MachineFirmwareTicks();
   const uint32_t expected = ExpectedCount();
   if (count != expected) {
     Fail(t, "0040:006Ch holds " + std::to_string(count) + " where the chained calls give " + std::to_string(expected));
@@ -80,12 +79,12 @@ void InvariantChecker::CheckCount(MachineTime t) {
 
 void InvariantChecker::OnInterrupt(MachineTime t, int irq) {
   if (irq != 0 || broken_) return;
-  const bool program = MachineVector(kTimerVector) == TimerHandler;
+  const bool program = MachineVectorHandler(kTimerVector) == TimerHandler;
   // The machine has counted this entry already; its tick has not run yet.
   ticks_done_ = MachineProgramInterrupts(0) - (program ? 1 : 0);
   if (!seen_irq0_) {
     seen_irq0_ = true;
-    segment_base_ = MemL(kBiosDataSegment, kTimerCount);
+    segment_base_ = MachineFirmwareTicks();
     program_owns_irq0_ = program;
   } else if (program != program_owns_irq0_) {
     segment_base_ = ExpectedCount();

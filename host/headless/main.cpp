@@ -1,4 +1,7 @@
-#include "game/startup.h"
 #include "host/headless/headless.h"
+#include "host/program/program.h"
 
-int main(int argc, char** argv) { return HeadlessMain(argc, argv, ProgramMain); }
+int main(int argc, char** argv) {
+  SetGameProbe(ReadGameFacts);
+  return HeadlessMain(argc, argv, ProgramEntry);
+}

@@ -5,8 +5,7 @@
 #include "formats/png_writer.h"
 #include "host/common/output_file.h"
 #include "host/common/trace.h"
-#include "platform/firmware/firmware.h"
-#include "platform/chips/vga.h"
+#include "platform/host.h"
 
 ScreenRecorder::ScreenRecorder()
     : shown_(std::make_unique<ShownScreen>()), indices_(kCapturePixels), palette_(kDacBytes) {}

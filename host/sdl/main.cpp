@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "game/startup.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/keyboard_map.h"
 #include "host/sdl/machine_fiber.h"
@@ -28,7 +27,8 @@
 #include "host/sdl/text_screen.h"
 #include "host/sdl/wakeup.h"
 #include "host/sdl/window_host.h"
-#include "platform/firmware/firmware.h"
+#include "host/program/program.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ int Run(WindowHost& h) {
   MachineFiber machine([&h] {
     h.session.Boot();
     h.clock.MarkBoot();
-    h.session.Run(&ProgramMain);
+    h.session.Run(&ProgramEntry);
   });
   h.machine_clock.SetWaiter([&machine](MachineFiber::Steady::time_point until) { machine.Yield(until); });
   std::vector<pollfd> fds;
@@ -187,6 +187,7 @@ int Run(WindowHost& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetGameProbe(ReadGameFacts);
   SdlOptions player;
   if (const std::optional<int> end = ParseSdlOptions(argc, argv, player, std::cout, std::cerr)) return *end;
   // A file that cannot take more (a pipe whose reader went, a size limit) is

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/common/screen_capture.h"
-#include "platform/chips/vga.h"
+#include "platform/host.h"
 
 inline constexpr int kDefaultWindowWidth = 960;
 inline constexpr int kDefaultWindowHeight = 720;

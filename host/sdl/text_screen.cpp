@@ -6,7 +6,7 @@
 #include "host/common/console_screen.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/picture_scaler.h"
-#include "platform/firmware/font8x8.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void Draw(SDL_Window* window, const std::vector<std::string>& rows) {
       const int tx = x * kTextWidth / area.w;
       const size_t column = static_cast<size_t>(tx / kGlyph);
       if (column >= rows[row].size()) continue;
-      const uint8_t bits = kRomFont8x8[static_cast<uint8_t>(rows[row][column]) * kGlyph + ty % kGlyph];
+      const uint8_t bits = MachineFont8x8()[static_cast<uint8_t>(rows[row][column]) * kGlyph + ty % kGlyph];
       if (!(bits & (0x80 >> (tx % kGlyph)))) continue;
       uint8_t* pixel = out + static_cast<ptrdiff_t>(area.x + x) * surface->format->BytesPerPixel;
       std::copy_n(reinterpret_cast<const uint8_t*>(&ink), surface->format->BytesPerPixel, pixel);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "host/sdl/window_events.h"
-#include "platform/chips/vga.h"
 
 namespace {
 
@@ -19,15 +18,6 @@ constexpr MachineTime kLookAgainAfter = 300 * kPicosecondsPerMicrosecond;
 // Updates of more pixels than this go through SDL's shared memory and its
 // wait: in the requests they would cost the connection more than the wait.
 constexpr int kMostPutPixels = 0x10000;
-
-// The last frame of the VGA timeline that started at or before t.
-int64_t FrameAtOrBefore(MachineTime t) {
-  const double frame_ps = static_cast<double>(kDotsPerLine) * kLinesPerFrame * kPicosecondsPerSecond / kDotClockHz;
-  int64_t n = std::max<int64_t>(0, static_cast<int64_t>(static_cast<double>(t) / frame_ps));
-  while (VgaFrameStart(n + 1) <= t) ++n;
-  while (n > 0 && VgaFrameStart(n) > t) --n;
-  return n;
-}
 
 bool EightBitLanes(const SDL_PixelFormat* f) {
   auto lane = [](Uint32 mask) { return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u; };
@@ -88,7 +78,7 @@ bool Window::Open() {
   surface_ = nullptr;
   if (EnsureSurface()) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
   have_shown_ = false;
-  looked_frame_ = FrameAtOrBefore(clock_.MachineNow()) - 1;
+  looked_frame_ = MachineScanOutFrameAt(clock_.MachineNow()) - 1;
   looking_again_ = false;
   timing_.Add("window %lld", Micros(clock_.MicrosSinceStart()));
   return true;
@@ -267,9 +257,9 @@ bool Window::TakeScanOut() {
 void Window::LookAtScanOuts() {
   if (!window_ || !clock_.Booted()) return;
   const MachineTime now = clock_.MachineNow();
-  const int64_t due = FrameAtOrBefore(now + kLookAhead);
+  const int64_t due = MachineScanOutFrameAt(now + kLookAhead);
   if (due <= looked_frame_) return;
-  if (!TakeScanOut() && !looking_again_ && VgaFrameStart(due) > now) {
+  if (!TakeScanOut() && !looking_again_ && MachineScanOutStart(due) > now) {
     looking_again_ = true;
     return;
   }
@@ -304,6 +294,6 @@ bool Window::GamePicture(int min_width, std::vector<uint8_t>& rgb, int& width, i
 
 int64_t Window::NextLookUs() const {
   if (!window_ || !clock_.Booted()) return kNoLook;
-  if (looking_again_) return clock_.MicrosOf(VgaFrameStart(looked_frame_ + 1) + kLookAgainAfter);
-  return clock_.MicrosOf(VgaFrameStart(looked_frame_ + 1) - kLookAhead);
+  if (looking_again_) return clock_.MicrosOf(MachineScanOutStart(looked_frame_ + 1) + kLookAgainAfter);
+  return clock_.MicrosOf(MachineScanOutStart(looked_frame_ + 1) - kLookAhead);
 }

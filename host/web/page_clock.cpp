@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "host/web/page_yield.h"
-#include "platform/chips/vga.h"
+#include "platform/host.h"
 
 namespace {
 
 // Power-on is put this far before the page's time of it: the machine makes
 // its first scan-out at once rather than a VGA frame later, and the player
 // sees the picture that much sooner. Only the clock's origin moves.
-const double kHeadStartMs = static_cast<double>(VgaFrameStart(1)) / static_cast<double>(kPicosecondsPerMillisecond);
+const double kHeadStartMs = static_cast<double>(MachineScanOutStart(1)) / static_cast<double>(kPicosecondsPerMillisecond);
 
 }  // namespace
 

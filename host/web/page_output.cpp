@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/chips/vga.h"
 
 namespace {
 

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/startup.h"
 #include "host/common/console_screen.h"
+#include "host/common/game_probe.h"
 #include "host/common/key_script.h"
 #include "host/common/presenter.h"
 #include "host/common/screen_capture.h"
@@ -24,8 +23,8 @@
 #include "host/web/page_files.h"
 #include "host/web/page_output.h"
 #include "host/web/web_host.h"
+#include "host/program/program.h"
 #include "picture/picture_check.h"
-#include "platform/chips/vga.h"
 #include "platform/host.h"
 
 namespace {
@@ -98,14 +97,14 @@ void PauseAway(Session& session, bool visible, bool focused) {
   session.SetPaused(PauseReason::kUnfocused, !focused);
 }
 
-std::string PicturePath() { return std::string(kProgramFolder) + "/" + kPictureFileName; }
+std::string PicturePath() { return std::string(kProgramFolder) + "/" + ProgramPictureFileName(); }
 
 // The folder with the site's picture in it, made at the first run.
 void MakeFolder() {
   if (g_page.folder_made) return;
   g_page.folder_made = true;
   ::mkdir(kProgramFolder, 0755);
-  PageFetchFile(kPictureFileName, PicturePath().c_str());
+  PageFetchFile(ProgramPictureFileName(), PicturePath().c_str());
 }
 
 }  // namespace
@@ -153,7 +152,7 @@ int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::st
   g_page.session = &session;
   // A page opened in a background tab waits there for its player.
   if (g_page.pausable && PageHidden()) PauseAway(session, /*visible=*/false, /*focused=*/true);
-  const EndRecord& end = session.Run(ProgramMain);
+  const EndRecord& end = session.Run(ProgramEntry);
   g_page.session = nullptr;
   g_page.replaying = false;
   g_page.pausable = false;
@@ -176,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE int web_play(const char* trace_path) {
 // A control of the page went down or up, by its number; false when it holds
 // no key of the PC's.
 EMSCRIPTEN_KEEPALIVE int web_control(int control, int down) {
-  return g_page.controls.Change(control, down != 0, Playing(), Playing() && GameState.DemoMode);
+  return g_page.controls.Change(control, down != 0, Playing(), Playing() && ProbeGame().attract);
 }
 
 // The page lost the keyboard or went out of sight: every held key comes up.
@@ -223,19 +222,20 @@ EMSCRIPTEN_KEEPALIVE const char* web_exit() { return g_page.exit_json.c_str(); }
 // The game's state as the trace's frames give it, for the curious.
 EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
   static std::string json;
-  const GameStateRecord& s = GameState;
+  const GameFacts s = ProbeGame();
   json = std::string("{\"running\":") + (Running() ? "true" : "false") +
          ",\"paused\":" + (Running() && g_page.session->Paused() ? "true" : "false") +
          ",\"time_ms\":" + std::to_string(Running() ? MachineNow() / kPicosecondsPerMillisecond : 0) + ",\"mode\":" +
-         (s.DemoMode ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.BallX) +
-         ",\"BallY\":" + std::to_string(s.BallY) + ",\"PaddleX\":" + std::to_string(s.PaddleX) +
-         ",\"Score\":" + std::to_string(s.Score) + ",\"Message\":" + JsonString(s.Message.View()) + "}";
+         (s.attract ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.ball_x) +
+         ",\"BallY\":" + std::to_string(s.ball_y) + ",\"PaddleX\":" + std::to_string(s.paddle_x) +
+         ",\"Score\":" + std::to_string(s.score) + ",\"Message\":" + JsonString(s.message) + "}";
   return json.c_str();
 }
 
 }  // extern "C"
 
 int main() {
+  SetGameProbe(ReadGameFacts);
   PageFilesOpen();
   PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, ConsoleScreen::kRows, kSpeakerSampleRate,
                  static_cast<double>(kLargestDrawablePicture), kRecordingPath);

@@ -3,16 +3,13 @@
 // channel 2 the speaker's square wave.
 #include <cstdint>
 
+#include "platform/devices.h"
 #include "platform/machine.h"
 
 inline constexpr uint16_t kPitChannel0 = 0x40;
 inline constexpr uint16_t kPitChannel2 = 0x42;
 inline constexpr uint16_t kPitControl = 0x43;
-inline constexpr int64_t kPitInputHz = 1'193'182;
-// A count is loaded as 16 bits, and 0 counts the longest period: 65,536
-// input clocks.
-inline constexpr uint16_t kPitLongestDivisor = 0;
-constexpr uint32_t PitCounts(uint32_t divisor) { return divisor == kPitLongestDivisor ? 0x10000 : divisor; }
+// The input clock and the longest count: platform/devices.h.
 
 // Power-on state: channel 0 counting its longest period in mode 2 from time 0.
 void PitReset();

@@ -4,16 +4,8 @@
 // register and the video memory at A000:0000.
 #include <cstdint>
 
+#include "platform/devices.h"
 #include "platform/machine.h"
-
-// Mode 13h: 320 x 200 pixels of one byte each, a DAC index, row-major from
-// A000:0000 (the pixel (x, y) at y * 320 + x); the DAC holds 256 colours of
-// three 6-bit components.
-inline constexpr int kMode13hWidth = 320;
-inline constexpr int kMode13hHeight = 200;
-inline constexpr int kMode13hFrameBytes = kMode13hWidth * kMode13hHeight;
-inline constexpr int kDacColours = 256;
-inline constexpr int kDacBytes = 3 * kDacColours;
 
 inline constexpr uint16_t kAttributeController = 0x3C0;
 inline constexpr uint16_t kDacReadIndex = 0x3C7;

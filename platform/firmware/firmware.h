@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/devices.h"
 #include "platform/memory.h"
 
 inline constexpr uint16_t kBiosDataSegment = 0x0040;
@@ -19,8 +20,6 @@ inline constexpr uint16_t kTimerCount = 0x6C;        // ticks since midnight
 inline constexpr uint16_t kTimerOverflow = 0x70;     // midnight passed
 inline constexpr uint16_t kKeyboardStatus3 = 0x96;   // E0/E1 prefix seen, right Ctrl/Alt
 inline constexpr uint32_t kTicksPerDay = 0x1800B0;
-inline constexpr uint8_t kTextMode = 0x03;
-inline constexpr uint8_t kGraphicsMode = 0x13;
 
 // Power-on: the data area, the ROM font, the default vectors 08h and 09h.
 void FirmwareReset();

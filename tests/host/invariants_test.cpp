@@ -13,11 +13,13 @@
 #include "platform/host.h"
 #include "platform/memory.h"
 #include "services/timer.h"
+#include "host/program/program.h"
 #include "tests/support/program_state.h"
 
 namespace {
 
 void Boot() {
+  SetGameProbe(ReadGameFacts);
   MachineConfig config;
   MachineBoot(config);
   ResetProgram();

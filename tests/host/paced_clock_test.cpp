@@ -6,6 +6,7 @@
 #include "host/sdl/paced_clock.h"
 
 #include <gtest/gtest.h>
+#include "host/program/program.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +113,7 @@ struct MachineRunner {
 // trace and the key script recorded on the way. Run in a process of its own,
 // as the program's variables start at zero only in a fresh one.
 void PlayPaced(unsigned seed, bool on_fiber, const std::string& dir) {
+  SetGameProbe(ReadGameFacts);
   PacedClock clock(kSpeed);
   std::string script;
   clock.SetKeyRecorder([&](MachineTime when, std::span<const uint8_t> bytes) { script += KeyScriptLines(when, bytes); });
