@@ -28,6 +28,9 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 // The most characters of a line the picture's width has room for.
 constexpr int kMostColumns = (kMode13hWidth - 2 * kMargin - 2 * kPadX) / kGlyph;
+static_assert(kMostColumns == kOverlayColumns);
+static_assert(kOverlayRows * kGlyph + (kOverlayRows - 1) * kLineGap + 2 * kPadY <= kMode13hHeight - 2 * kMargin &&
+              (kOverlayRows + 1) * kGlyph + kOverlayRows * kLineGap + 2 * kPadY > kMode13hHeight - 2 * kMargin);
 
 // Unchanged columns at least this many between two changes part a run in
 // two rectangles: fewer are cheaper to send along than a rectangle more.

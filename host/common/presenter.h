@@ -36,6 +36,10 @@ enum class OverlayPlace : uint8_t {
   kBottom,  // a hint of the keys
 };
 inline constexpr int kOverlayPlaces = 3;
+// The most characters of a message's line and the most lines of a message
+// that the picture has room for: more are cut off.
+inline constexpr int kOverlayColumns = 37;
+inline constexpr int kOverlayRows = 18;
 
 class Presenter {
  public:
