@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/file_lock.h"
 #include "host/common/key_script.h"
 #include "host/common/output_file.h"
 #include "host/common/trace.h"
@@ -22,11 +23,22 @@ bool KeyRecording::Open(const std::string& path, std::string_view comment, std::
   struct stat info;
   regular_ = ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
   if (regular_) {
+    if (!HoldName(path, error)) return false;
     Replacement made = CreateReplacement(path, error);
-    if (made.fd < 0) return false;
+    if (made.fd < 0) {
+      Close();
+      return false;
+    }
     fd_ = made.fd;
     temporary_ = made.temporary;
     target_ = made.target;
+    // The file that takes the name at the beginning is held from now on, so
+    // the name stays held once it has moved onto it.
+    if (TryLockFile(fd_) != FileLockResult::kTaken) {
+      error = path + ": cannot lock it: " + std::strerror(errno);
+      Close();
+      return false;
+    }
   } else {
     // A device or a pipe is written in place; there is nothing of it to harm.
     fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -52,6 +64,9 @@ bool KeyRecording::Begin(std::string& error) {
     return false;
   }
   temporary_.clear();
+  // The name is held by the file now under it.
+  made_ = false;
+  ReleaseName();
   return true;
 }
 
@@ -105,4 +120,65 @@ void KeyRecording::Close() {
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  ReleaseName();
+}
+
+bool KeyRecording::HoldName(const std::string& path, std::string& error) {
+  // The file under the name may be replaced between its open and its lock
+  // (another run beginning): then the lock is on a file no longer named, and
+  // the name is opened again.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    bool made = false;
+    // O_NONBLOCK: a FIFO put in its place meanwhile is not waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      // A name no file has yet gets an empty one; O_EXCL: this run made it.
+      // A link to nothing is followed, as the rename then keeps it.
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+      made = fd >= 0;
+      if (fd < 0 && errno == EEXIST) {
+        struct stat link;
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+        // Its empty file stays should the run not begin: the name to remove
+        // would be the link's.
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+      }
+    }
+    if (fd < 0) {
+      error = path + ": cannot create it: " + std::strerror(errno);
+      return false;
+    }
+    const FileLockResult locked = TryLockFile(fd);
+    if (locked != FileLockResult::kTaken) {
+      const int cause = errno;
+      ::close(fd);
+      error = locked == FileLockResult::kHeldElsewhere ? path + ": another run is recording to it"
+                                                       : path + ": cannot lock it: " + std::strerror(cause);
+      return false;
+    }
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      name_fd_ = fd;
+      made_ = made;
+      return true;
+    }
+    ::close(fd);
+  }
+  error = path + ": cannot lock it: another program keeps replacing it";
+  return false;
+}
+
+void KeyRecording::ReleaseName() {
+  if (name_fd_ < 0) return;
+  // The empty file made only to be locked goes as it came, if it is still
+  // the one under the name.
+  struct stat held, named;
+  if (made_ && ::fstat(name_fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    ::unlink(path_.c_str());
+  }
+  ::close(name_fd_);
+  name_fd_ = -1;
+  made_ = false;
 }

@@ -4,7 +4,9 @@
 // was played. A regular file is written under a temporary name beside it
 // until the run begins, so a start that fails leaves the old file as it was.
 // A write that fails ends the recording at its last whole line, which
-// paddle13-headless --keys plays as far as it goes.
+// paddle13-headless --keys plays as far as it goes. A file is recorded by
+// one run at a time: its name is held from Open to Finish, and another run
+// that opens it meanwhile is refused.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,7 +21,8 @@ class KeyRecording {
   KeyRecording(const KeyRecording&) = delete;
   KeyRecording& operator=(const KeyRecording&) = delete;
 
-  // Creates the file with its comment line; false with "PATH: cause" in error.
+  // Creates the file with its comment line; false with "PATH: cause" in
+  // error, "PATH: another run is recording to it" when one holds the name.
   bool Open(const std::string& path, std::string_view comment, std::string& error);
   // The run begins: the recording takes its name. False with "PATH: cause"
   // in error, and then nothing is recorded.
@@ -36,6 +39,10 @@ class KeyRecording {
   // cause of a failure as errno.
   bool Write(std::string_view text);
   void Close();
+  // Locks the file that path names, made empty when there is none, so that
+  // no other recording takes the name; false with "PATH: cause" in error.
+  bool HoldName(const std::string& path, std::string& error);
+  void ReleaseName();
 
   int fd_ = -1;
   std::string path_;
@@ -44,4 +51,6 @@ class KeyRecording {
   bool regular_ = false;    // a file that can be cut back
   uint64_t whole_ = 0;      // the bytes up to the end of the last whole line
   bool stopped_ = false;    // a write failed: nothing more is recorded
+  int name_fd_ = -1;        // the locked file under the name until the run begins
+  bool made_ = false;       // that file was made empty to be locked, and is removed if the run never begins
 };

@@ -109,4 +109,79 @@ TEST_F(KeyRecordingTest, AWriteThatFailsLeavesTheLastWholeLineAndSaysSoOnce) {
   EXPECT_TRUE(ParseKeyScript(text, script, parse_error)) << parse_error.message;
 }
 
+// Two runs recording to one name would each rename their file onto it and
+// the first would go on writing to a file with no name: the second is
+// refused, before it writes anything, from the first's Open to its Finish.
+TEST_F(KeyRecordingTest, AFileIsRecordedByOneRunAtATime) {
+  const std::string old = "# an earlier game\n100 tap Space\n";
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "over an earlier game" : "under a new name");
+    fs::remove(path_);
+    if (exists) std::ofstream(path_, std::ios::binary) << old;
+    std::string error;
+    const auto refused = [&](const char* when) {
+      KeyRecording second;
+      std::string why;
+      EXPECT_FALSE(second.Open(path_, "another", why)) << when;
+      EXPECT_EQ(why, path_ + ": another run is recording to it") << when;
+    };
+    {
+      KeyRecording first;
+      ASSERT_TRUE(first.Open(path_, "a comment", error)) << error;
+      refused("before the first run begins");
+      if (exists) {
+        EXPECT_EQ(Read(path_), old);
+      }
+      EXPECT_EQ(Entries(), 2u) << "the first's temporary and the name, nothing of the second";
+      ASSERT_TRUE(first.Begin(error)) << error;
+      refused("once the first run has begun");
+      ASSERT_TRUE(first.Add(1500 * kMs, kSpaceDown, error)) << error;
+      EXPECT_EQ(Read(path_), "# a comment\n1500 down Space\n");
+      ASSERT_TRUE(first.Finish(error)) << error;
+    }
+    KeyRecording next;
+    ASSERT_TRUE(next.Open(path_, "the next game", error)) << error << ": once the first has finished";
+  }
+  // A run that never began gives the name back as it found it.
+  fs::remove(path_);
+  {
+    KeyRecording never_begun;
+    std::string error;
+    ASSERT_TRUE(never_begun.Open(path_, "a comment", error)) << error;
+  }
+  EXPECT_EQ(Entries(), 0u) << "no empty file is left under a name that had none";
+}
+
+// Another process is refused as well, and a run killed outright holds nothing.
+TEST_F(KeyRecordingTest, AnotherProcessIsRefusedWhileARunRecordsAndNotOnceItIsKilled) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KeyRecording recording;
+    std::string error;
+    if (!recording.Open(path_, "a comment", error) || !recording.Begin(error)) ::_exit(10);
+    ::write(ready[1], "r", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  std::string error;
+  {
+    KeyRecording second;
+    EXPECT_FALSE(second.Open(path_, "another", error));
+    EXPECT_EQ(error, path_ + ": another run is recording to it");
+  }
+  EXPECT_EQ(Read(path_), "# a comment\n");
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  KeyRecording after;
+  EXPECT_TRUE(after.Open(path_, "after the kill", error)) << error;
+}
+
 }  // namespace

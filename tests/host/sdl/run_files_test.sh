@@ -5,7 +5,9 @@
 # no display at all each refuse the start, and none harms a file. Under X: a
 # killed game leaves what was played; a recording on a disk that fills ends
 # at its last whole line, says so at once (stderr and a note over the
-# picture) and exits 2; a trace to a pipe its reader closed exits 4.
+# picture) and exits 2; a trace to a pipe its reader closed exits 4; a
+# second game naming a recording that a game plays is refused with exit 2
+# and harms neither.
 #   run_files_test.sh PADDLE13 PADDLE13_HEADLESS WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
 set -euo pipefail
@@ -141,5 +143,29 @@ wait "$reader"
 [ "$(cat "$work/pipe.err")" = "paddle13: /dev/stdout: cannot write it: Broken pipe" ] || fail "pipe: stderr says $(cat "$work/pipe.err")"
 [ "$(wc -c <"$work/pipe.head")" -eq 100 ] || fail "pipe: the reader got $(wc -c <"$work/pipe.head") bytes"
 echo "ok pipe: '$(cat "$work/pipe.err")', exit code 4"
+
+# 4. A second game naming the file a game records to, by its name or a link,
+# is refused with exit code 2 before it writes anything (it needs no display
+# to be refused), and the first records on under that name.
+printf '# an earlier game\n100 tap Space\n' >held.keys
+ln -sf held.keys "$work/held.link"
+start held --nosound --record "$work/held.keys"
+for name in "$work/held.keys" "$work/held.link"; do
+  entries=$(ls "$work" | sort)
+  code=0
+  env -u DISPLAY "$paddle13" --nosound --record "$name" >"$work/second.out" 2>"$work/second.err" || code=$?
+  [ "$code" -eq 2 ] || fail "held: the second game's exit code is $code: $(cat "$work/second.err")"
+  grep -q "^paddle13: $name: another run is recording to it\$" "$work/second.err" ||
+    fail "held: the second game says $(cat "$work/second.err")"
+  [ "$(ls "$work" | grep -v '^second\.' | sort)" = "$(echo "$entries" | grep -v '^second\.')" ] ||
+    fail "held: the second game left $(diff <(echo "$entries") <(ls "$work" | sort) || true)"
+done
+into_play held
+xdotool key Right Left
+wait_for 20 grep -q ' up GreyLeft$' "$work/held.keys" || fail "held: the first game's keys are not in the file: $(cat "$work/held.keys")"
+xdotool key Escape
+finish held 0 program 0
+grep -q '^# paddle13 --record' "$work/held.keys" || fail "held: the file is not the first game's: $(head -2 "$work/held.keys")"
+echo "ok held: the second game refused with exit code 2, '$(cat "$work/second.err")'; the first recorded on"
 
 echo "all SDL files checks passed"
