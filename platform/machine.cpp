@@ -49,6 +49,8 @@ struct Machine {
   uint64_t interrupts_taken = 0;
   uint64_t program_interrupts[16] = {};
   bool end_pending = false;
+  uint64_t end_taken_point = 0;       // interrupt_points when the pending end was taken
+  MachineTime end_taken_time = 0;     // and the machine time
   int end_code = 0;
   bool ending = false;
   uint64_t interrupt_points = 0;
@@ -72,6 +74,8 @@ void TakePosted() {
   posted.keys.clear();
   if (posted.end && !g_machine.end_pending) {
     g_machine.end_pending = true;
+    g_machine.end_taken_point = g_machine.interrupt_points;
+    g_machine.end_taken_time = clock.Now();
     g_machine.end_code = posted.end_code;
   }
   posted.end = false;
@@ -103,8 +107,21 @@ void DeliverInterrupts() {
   }
 }
 
+// How long an end waits for the interrupt flag, in interrupt points and in
+// machine time, whichever comes first: far more than any step a program
+// makes indivisible or any handler takes (a few port accesses), and little
+// enough to go unnoticed.
+constexpr uint64_t kEndWaitsForInterruptPoints = 10000;
+constexpr MachineTime kEndWaitsForInterruptTime = 50 * kPicosecondsPerMillisecond;
+
 void MaybeEnd() {
-  if (g_machine.end_pending && g_machine.interrupt_flag && !g_machine.ending) {
+  if (!g_machine.end_pending || g_machine.ending) return;
+  // An end waits for interrupts to be on, so that it cuts into no step the
+  // program made indivisible and no handler; a program that keeps them off
+  // for longer (a loop with cli) is ended all the same.
+  if (g_machine.interrupt_flag ||
+      g_machine.interrupt_points - g_machine.end_taken_point >= kEndWaitsForInterruptPoints ||
+      MachineNow() - g_machine.end_taken_time >= kEndWaitsForInterruptTime) {
     g_machine.end_pending = false;
     g_machine.ending = true;
     RuntimeEnd(static_cast<uint16_t>(g_machine.end_code), EndedBy::Host);

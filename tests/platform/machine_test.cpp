@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/firmware/dos.h"
@@ -196,6 +201,61 @@ TEST_F(MachineTest, HostEndRequestEndsTheProgramAtTheNextInterruptPoint) {
   EXPECT_EQ(result.ended_by, EndedBy::Host);
   EXPECT_GE(result.end_time, 30 * kPicosecondsPerMillisecond);
   EXPECT_LT(result.end_time, 100 * kPicosecondsPerMillisecond);
+}
+
+// Programs that keep interrupts off for good: a counted loop of port reads,
+// a poll of the retrace's status, an idle wait with IF clear.
+void PortReadsWithInterruptsOff() {
+  InterruptsOff guard;
+  for (uint64_t i = 0; i < ~uint64_t{0}; ++i) inb(0x61);
+}
+void RetracePollWithInterruptsOff() {
+  DisableInterrupts();
+  for (;;) inb(kInputStatus1);
+}
+void IdleWithInterruptsOff() {
+  DisableInterrupts();
+  for (;;) WaitForInterrupt();
+}
+
+// An end request reaches a program whatever its interrupt flag, soon after
+// it was made. Each runs in a child, so that one that never ends fails
+// instead of hanging the tests.
+TEST_F(MachineTest, HostEndRequestEndsAProgramWithInterruptsOff) {
+  const struct {
+    const char* name;
+    void (*program)();
+  } cases[] = {
+      {"port reads", PortReadsWithInterruptsOff},
+      {"retrace poll", RetracePollWithInterruptsOff},
+      {"idle", IdleWithInterruptsOff},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      MachineBoot(MachineConfig{});
+      MachineScheduleHostCall(30 * kPicosecondsPerMillisecond, [] { MachineRequestEnd(130); });
+      const RunResult result = MachineRun(c.program);
+      const bool soon = result.end_time >= 30 * kPicosecondsPerMillisecond &&
+                        result.end_time < 100 * kPicosecondsPerMillisecond;
+      ::_exit(result.exit_code == 130 && result.ended_by == EndedBy::Host && soon ? 0 : 1);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int waited_ms = 0; waited_ms < 5000 && (done = ::waitpid(child, &status, WNOHANG)) == 0; waited_ms += 10) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ADD_FAILURE() << "the program was never ended";
+      continue;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "ended otherwise than asked, or late";
+  }
 }
 
 }  // namespace
