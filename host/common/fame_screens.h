@@ -49,7 +49,7 @@ std::string CannotKeepText(std::string_view problem, const FameWords& words = kE
 
 // A time played: "m:ss", or "h:mm:ss" from an hour on; seconds cut, not rounded.
 std::string FormatPlayed(uint64_t length_ms);
-// A pattern with "{1}" .. "{9}" replaced by the values in that order.
+// A pattern with "{0}" .. "{9}" replaced by the values in that order.
 std::string FillWords(std::string_view pattern, std::initializer_list<std::string_view> values);
 // Text broken into lines of at most columns characters, at spaces where it
 // can be and inside a word where one is longer than a line.

@@ -1,7 +1,7 @@
 #pragma once
 // Every text the end screen, the hall of fame's list and a replay from it
 // show, in one place, so that a table of the host's words per language can
-// take them over whole. Each fits the overlay's 37 columns; a "{1}" or "{2}"
+// take them over whole. Each fits the overlay's 37 columns; a "{0}" or "{1}"
 // is where a number goes, so that a language may order them as it needs.
 #include <string_view>
 
@@ -12,7 +12,7 @@ struct FameWords {
   std::string_view end_score = "Score at the end";
   std::string_view time_played = "Time played";
   std::string_view new_best = "New best!";
-  std::string_view place = "Place {1} of {2}";
+  std::string_view place = "Place {0} of {1}";
   std::string_view not_kept = "Not kept in the hall of fame";
   std::string_view play_again = "Enter, Space or A: play again";
   std::string_view play_again_tap = "Enter, Space, tap or A: play again";
@@ -34,14 +34,14 @@ struct FameWords {
   std::string_view back = "Esc: back";
 
   // A replay from the list.
-  std::string_view replay_sign = "Replay: best {1}";
-  std::string_view replay_paused = "Replay paused: best {1}";
-  std::string_view replay_speed = "{1}x";
+  std::string_view replay_sign = "Replay: best {0}";
+  std::string_view replay_paused = "Replay paused: best {0}";
+  std::string_view replay_speed = "{0}x";
   std::string_view replay_to_end = "to the end";
   std::string_view replay_keys = "Space: pause   1, 2, 4: speed";
   std::string_view replay_keys_more = "F: to the end   Esc, End: back";
-  std::string_view score_confirmed = "Score confirmed: best {1}";
-  std::string_view score_differs = "Score differs: kept {1}, replay {2}";
+  std::string_view score_confirmed = "Score confirmed: best {0}";
+  std::string_view score_differs = "Score differs: kept {0}, replay {1}";
 
   // Notes over the picture.
   std::string_view cannot_keep = "Games cannot be kept:";

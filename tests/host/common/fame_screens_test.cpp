@@ -152,9 +152,9 @@ TEST(FameScreens, TimesPlayed) {
 }
 
 TEST(FameScreens, FillsNumberedPlaces) {
-  EXPECT_EQ(FillWords("Place {1} of {2}", {"3", "12"}), "Place 3 of 12");
-  EXPECT_EQ(FillWords("{2}: {1}", {"a", "b"}), "b: a") << "a language may turn them round";
-  EXPECT_EQ(FillWords("{1}{1} {3} {x} {", {"a"}), "aa  {x} {") << "a missing value is left out, a stray brace kept";
+  EXPECT_EQ(FillWords("Place {0} of {1}", {"3", "12"}), "Place 3 of 12");
+  EXPECT_EQ(FillWords("{1}: {0}", {"a", "b"}), "b: a") << "a language may turn them round";
+  EXPECT_EQ(FillWords("{0}{0} {2} {x} {", {"a"}), "aa  {x} {") << "a missing value is left out, a stray brace kept";
 }
 
 TEST(FameScreens, WrapsAtSpacesAndInsideOverlongWords) {
