@@ -9,6 +9,8 @@ the pixels, pixel data past the end, a file size of 4 GiB, sizes just inside
 and outside the limits, other depths, compression, hostile widths and offsets,
 and pictures behind MZ and ELF images, sound and hostile. OUT_DIR/image_end
 gets small MZ, PE and ELF files, whole, cut and with hostile fields.
+OUT_DIR/kept_game gets kept games, whole, cut and edited, and a key script
+that is not one.
 """
 import pathlib
 import shutil
@@ -177,6 +179,40 @@ def main():
     }
     for name, data in images.items():
         (ends / name).write_bytes(data)
+    kept_games(out / "kept_game")
+
+
+def keys_digest(keys):
+    value = 0xCBF29CE484222325
+    for byte in keys:
+        value = ((value ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return b"%016x" % value
+
+
+def kept_game(keys, best=42, end=7):
+    head = b"# paddle13 kept game: play it with paddle13-headless --keys FILE or paddle13 --replay FILE\n"
+    for word, value in ((b"best", b"%d" % best), (b"end", b"%d" % end), (b"length_ms", b"93211"),
+                        (b"date", b"2027-01-05T01:11:02Z"), (b"build", b"1.0"), (b"number", b"17"),
+                        (b"keys", keys_digest(keys))):
+        head += b"# " + word + b" " + value + b"\n"
+    return head + keys
+
+
+def kept_games(out):
+    keys = b"# paddle13 --record\n1500 tap Space\n2100 down Left\n2650.5 up Left\n9000 tap Esc\n"
+    whole = kept_game(keys)
+    games = {
+        "whole": whole,
+        "no-keys": kept_game(b""),
+        "cut": whole[:-9],
+        "edited": whole.replace(b"Left", b"Right"),
+        "largest": kept_game(keys, 65535, 65535),
+        "later-words": whole.replace(b"# keys", b"# level 3\n# keys"),
+        "not-ours": keys,
+    }
+    out.mkdir(parents=True, exist_ok=True)
+    for name, data in games.items():
+        (out / name).write_bytes(data)
 
 
 if __name__ == "__main__":
