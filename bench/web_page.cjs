@@ -12,7 +12,7 @@ const zlib = require("zlib");
 const [site, seconds = "20"] = process.argv.slice(2);
 // What the tests read of the page (its first picture, frames, the game's
 // state) is theirs, not the player's page's: put in before the page's scripts.
-const hooks = fs.readFileSync(path.join(__dirname, "..", "tests", "web", "page_hooks.js"), "utf8");
+const hooks = fs.readFileSync(path.join(__dirname, "..", "tests", "host", "web", "page_hooks.js"), "utf8");
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
 // The floor: a bare page that moves one square on a canvas of the page's
 // size, shown at the page's size (floor.html?w=&h=&cw=&ch=), at the display's

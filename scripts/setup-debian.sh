@@ -2,7 +2,7 @@
 # Installs what building and playing need on Debian 12, if missing; without
 # an argument (or with "test") also what the tests, benchmarks and fuzzers
 # need, the browser test's packages from the npm registry included (into
-# .cache/web-test, from tests/web/package-lock.json); "web" is what the
+# .cache/web-test, from tests/host/web/package-lock.json); "web" is what the
 # browser page's build and a local server need; "bench" is "test" and what
 # scripts/bench.sh compares against (DOSBox, and nasm for its DOS program).
 #   setup-debian.sh [play|test|web|bench]
@@ -49,10 +49,10 @@ fi
 # where the test looks for it; the test itself installs nothing.
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 modules=$checkout/.cache/web-test
-lock=$checkout/tests/web/package-lock.json
+lock=$checkout/tests/host/web/package-lock.json
 cmp -s "$lock" "$modules/node_modules/.paddle13-lock" && exit 0
 echo "Installing the browser test's npm packages into $modules"
 mkdir -p "$modules"
-cp "$checkout/tests/web/package.json" "$lock" "$modules/"
+cp "$checkout/tests/host/web/package.json" "$lock" "$modules/"
 (cd "$modules" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 cp "$lock" "$modules/node_modules/.paddle13-lock"

@@ -1,6 +1,11 @@
-# What the SDL window tests share: the tools they need, the X server they run
-# under, screenshots, waits, starting paddle13 and checking how it ended.
-# Needs $paddle13, $work, $here, $screen_w, $screen_h.
+# What the SDL window tests share: the shell's strict mode, the tools they
+# need, the X server they run under, screenshots, waits, starting paddle13
+# and checking how it ended. Sourced first; the functions then need $paddle13
+# and $work, and after use_xvfb $screen_w and $screen_h.
+set -euo pipefail
+
+# The folder of the tests, for the helpers beside them.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # fail WHY...: the check failed; the test ends with it.
 fail() {
@@ -8,10 +13,17 @@ fail() {
   exit 1
 }
 
-# need_tools WHAT PACKAGES TOOL...: exit 77 (skipped) when a tool is missing.
+# need_tools WHAT [PACKAGES TOOL...]: exit 77 (skipped) when a tool is
+# missing; without a list, what a test of the window on screenshots needs.
 need_tools() {
-  local what=$1 packages=$2 missing="" tool
-  shift 2
+  local what=$1 packages="xvfb xdotool imagemagick python3" missing="" tool
+  shift
+  if [ $# -gt 0 ]; then
+    packages=$1
+    shift
+  else
+    set -- Xvfb xdotool import convert python3
+  fi
   for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
   done
@@ -21,6 +33,14 @@ need_tools() {
   fi
   # SDL's and the X libraries' own allocations kept to the end of the process.
   export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+}
+
+# True in the script's first run, before it runs itself again under an X
+# server of its own; then it makes the work folder afresh.
+outer_run() {
+  [ -z "${PADDLE13_SDL_TEST_INNER:-}" ] || return 1
+  rm -rf "$work"
+  mkdir -p "$work"
 }
 
 # Runs COMMAND... with DISPLAY on an X server of its own, of the screen size

@@ -10,21 +10,17 @@
 # and harms neither.
 #   run_files_test.sh PADDLE13 PADDLE13_HEADLESS WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
-set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 
 paddle13=$1
 headless=$2
 work=$3
-here=$(cd "$(dirname "$0")" && pwd)
-
-. "$here/lib.sh"
-need_tools "the SDL files test" "xvfb xdotool imagemagick python3" Xvfb xdotool import convert python3
+need_tools "the SDL files test"
 
 # Every file under the folder with its digest, and paddle13's own.
 digests() { (cd "$work/files" && find . -type f -o -type l | sort | xargs sha256sum; sha256sum "$paddle13"); }
 
-if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
-  rm -rf "$work"
+if outer_run; then
   mkdir -p "$work/files/folder"
   cd "$work/files"
   printf '# an earlier game\n100 tap Space\n900 tap Esc\n' >g.keys

@@ -4,18 +4,13 @@
 # 1200) is lowered to 4 (1280 x 960), and one line says so.
 #   run_fit_test.sh PADDLE13 WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
-set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 
 paddle13=$1
 work=$2
-here=$(cd "$(dirname "$0")" && pwd)
+need_tools "the SDL window-fit test"
 
-. "$here/lib.sh"
-need_tools "the SDL window-fit test" "xvfb xdotool imagemagick python3" Xvfb xdotool import convert python3
-
-if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
+if outer_run; then
   under_xvfb 1366x768 "$@" default 960x720 ""
   under_xvfb 1280x1024 "$@" --scale=5 1280x960 "paddle13: --scale 5 is larger than"
   echo "all SDL window-fit checks passed"

@@ -7,18 +7,13 @@
 # later.
 #   run_overlay_test.sh PADDLE13 WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
-set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 
 paddle13=$1
 work=$2
-here=$(cd "$(dirname "$0")" && pwd)
+need_tools "the SDL overlay test"
 
-. "$here/lib.sh"
-need_tools "the SDL overlay test" "xvfb xdotool imagemagick python3" Xvfb xdotool import convert python3
-
-if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
+if outer_run; then
   exec_under_xvfb "$@"
 fi
 

@@ -8,19 +8,14 @@
 # signal or the close button with every output finished.
 #   run_player_test.sh PADDLE13 PADDLE13_HEADLESS WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
-set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 
 paddle13=$1
 headless=$2
 work=$3
-here=$(cd "$(dirname "$0")" && pwd)
+need_tools "the SDL player test"
 
-. "$here/lib.sh"
-need_tools "the SDL player test" "xvfb xdotool imagemagick python3" Xvfb xdotool import convert python3
-
-if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
+if outer_run; then
   # The command line needs no display, and opens none.
   bare() { env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$paddle13" "$@"; }
   code=0

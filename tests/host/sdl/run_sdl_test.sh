@@ -5,18 +5,13 @@
 # each run leaves its exit record. Without a display it says so and ends.
 #   run_sdl_test.sh PADDLE13 WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
-set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 
 paddle13=$1
 work=$2
-here=$(cd "$(dirname "$0")" && pwd)
+need_tools "the SDL window test"
 
-. "$here/lib.sh"
-need_tools "the SDL window test" "xvfb xdotool imagemagick python3" Xvfb xdotool import convert python3
-
-if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
+if outer_run; then
   code=0
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$paddle13" >"$work/nodisplay.out" 2>"$work/nodisplay.err" || code=$?
   if [ "$code" -ne 1 ] || [ "$(wc -l <"$work/nodisplay.err")" -ne 1 ] ||

@@ -6,18 +6,13 @@
 # from ending two seconds after the signal, with one line that says so.
 #   run_signal_test.sh PADDLE13 WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
-set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 
 paddle13=$1
 work=$2
-here=$(cd "$(dirname "$0")" && pwd)
-
-. "$here/lib.sh"
 need_tools "the SDL signal test" "xvfb python3" Xvfb python3
 
-if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
+if outer_run; then
   exec_under_xvfb "$@"
 fi
 

@@ -15,7 +15,7 @@ missing=""
 command -v em++ >/dev/null || missing="$missing emscripten"
 command -v chromium >/dev/null || missing="$missing chromium"
 command -v node >/dev/null || missing="$missing node"
-cmp -s "$source_dir/tests/web/package-lock.json" "$modules/.paddle13-lock" || missing="$missing $modules"
+cmp -s "$source_dir/tests/host/web/package-lock.json" "$modules/.paddle13-lock" || missing="$missing $modules"
 if [ -n "$missing" ]; then
   echo "missing:$missing; ./scripts/setup-debian.sh installs them" >&2
   exit 1
@@ -26,6 +26,6 @@ cmake --preset web >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; e
 cmake --build --preset web -j"$(nproc)" >"$work.build.log" 2>&1 || { cat "$work.build.log"; exit 1; }
 
 status=0
-NODE_PATH="$modules" node tests/web/web_test.cjs build/web/site "$headless" demo/demo.keys "$work/cases" || status=1
-NODE_PATH="$modules" node tests/web/reach_test.cjs build/web/site "$headless" "$work/reach" || status=1
+NODE_PATH="$modules" node tests/host/web/web_test.cjs build/web/site "$headless" demo/demo.keys "$work/cases" || status=1
+NODE_PATH="$modules" node tests/host/web/reach_test.cjs build/web/site "$headless" "$work/reach" || status=1
 exit $status

@@ -12,7 +12,7 @@ const path = require("path");
 const zlib = require("zlib");
 
 const [site, headless, work] = process.argv.slice(2);
-const demo = path.join(__dirname, "..", "..", "demo");
+const demo = path.join(__dirname, "..", "..", "..", "demo");
 const fixtures = path.join(work, "fixtures");
 fs.mkdirSync(fixtures, {recursive: true});
 const hooks = fs.readFileSync(path.join(__dirname, "page_hooks.js"), "utf8");
