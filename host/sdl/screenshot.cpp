@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/png_writer.h"
+#include "host/common/output_file.h"
 
 namespace {
 
@@ -70,9 +71,23 @@ std::string SaveScreenshot(const Window& window) {
   for (int n = 2; ::access(path.c_str(), F_OK) == 0; ++n) {
     path = folder + "/paddle13-" + stamp + "-" + std::to_string(n) + ".png";
   }
-  if (!WritePngRgb(path, width, height, rgb)) {
-    std::fprintf(stderr, "paddle13: cannot write the screenshot %s\n", path.c_str());
-    return "Cannot write the screenshot to" + Wrapped(folder);
+  // Written under a temporary name and renamed once whole, so a disk that
+  // fills leaves no picture cut short under a screenshot's name.
+  OutputFile file;
+  std::string error;
+  if (file.Open(path, error)) {
+    const PngSink sink = [](void* out, const uint8_t* bytes, size_t count) {
+      static_cast<OutputFile*>(out)->Write(bytes, count);
+    };
+    if (!EncodePngRgb(sink, &file, width, height, rgb)) {
+      file.Abandon();
+      error = path + ": cannot encode the picture";
+    } else if (file.Commit(error)) {
+      return "Screenshot saved:" + Wrapped(path);
+    }
   }
-  return "Screenshot saved:" + Wrapped(path);
+  std::fprintf(stderr, "paddle13: the screenshot is not saved: %s\n", error.c_str());
+  const size_t cause = error.rfind(": ");
+  return "Cannot write the screenshot to" + Wrapped(folder) + "\n" +
+         error.substr(cause == std::string::npos ? 0 : cause + 2, kNoteColumns);
 }
