@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -61,19 +62,26 @@ bool AudioOutput::OpenDevice() {
   return true;
 }
 
-void AudioOutput::Close() {
+bool AudioOutput::Close() {
   playing_.store(false);
-  if (keeper_.joinable()) {
-    {
-      std::lock_guard guard(lock_);
-      quit_ = true;
-    }
-    keep_.notify_one();
-    keeper_.join();
+  if (left_behind_) return false;
+  if (!keeper_.joinable()) return true;
+  // The keeper closes the device itself, so that a close that never returns
+  // (SDL joins an audio thread stuck in a write) holds up only the keeper.
+  std::unique_lock lock(lock_);
+  quit_ = true;
+  keep_.notify_one();
+  if (!ended_.wait_for(lock, std::chrono::milliseconds(kCloseWaitMs), [this] { return kept_; })) {
+    lock.unlock();
+    std::fprintf(stderr, "paddle13: the audio device did not close within %d ms; leaving it behind\n",
+                 kCloseWaitMs);
+    keeper_.detach();
+    left_behind_ = true;
+    return false;
   }
-  if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
+  lock.unlock();
+  keeper_.join();
+  return true;
 }
 
 void AudioOutput::Keep() {
@@ -81,7 +89,15 @@ void AudioOutput::Keep() {
   std::unique_lock lock(lock_);
   for (;;) {
     keep_.wait(lock, [this] { return quit_ || WantOpen() != open_; });
-    if (quit_) return;
+    if (quit_) {
+      lock.unlock();
+      if (device_ != 0) SDL_CloseAudioDevice(device_);
+      device_ = 0;
+      lock.lock();
+      kept_ = true;
+      ended_.notify_all();
+      return;
+    }
     const bool open = WantOpen();
     lock.unlock();
     bool opened = false;

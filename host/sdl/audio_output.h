@@ -29,7 +29,13 @@ class AudioOutput : public MachineObserver {
 
   // Opens and starts the device; on failure says so on stderr and stays silent.
   void Open();
-  void Close();
+  // Closes the device and ends its keeper, waiting for them at most
+  // kCloseWait: a device that does not answer (a sound server stopped, a
+  // file that takes no more) is left behind, said on stderr. False then: the
+  // keeper may still use this object and SDL's audio, so the process must
+  // end without SDL_Quit and without destroying it.
+  bool Close();
+  static constexpr int kCloseWaitMs = 1000;
   // From the machine's thread.
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
   // The speaker goes on sounding to no one: the machine is not told.
@@ -68,6 +74,9 @@ class AudioOutput : public MachineObserver {
   bool open_ = false;                  // under lock_: the device is open
   bool fresh_ = false;                 // under lock_: the device has just opened
   bool quit_ = false;                  // under lock_: the keeper is to end
+  bool kept_ = false;                  // under lock_: the keeper has closed the device and ended
+  bool left_behind_ = false;           // Close gave up waiting for the keeper
+  std::condition_variable ended_;      // Close waits on it for kept_, under lock_
   // The audio thread's own.
   std::optional<SpeakerRenderer> renderer_;
   std::vector<float> block_;

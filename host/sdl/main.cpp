@@ -176,12 +176,20 @@ int Run(WindowHost& h) {
   h.pads.CloseAll();
   h.window.Close();
   if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) ShowTextScreen(rows, h.window.Place());
-  h.audio.Close();
-  SDL_Quit();
+  const bool audio_closed = h.audio.Close();
+  // SDL_Quit would wait for an audio device left behind.
+  if (audio_closed) SDL_Quit();
   h.timing.Write();
-  if (h.session.RecordingFailed()) return kUsageError;
-  if (!h.session.Errors().empty()) return kOutputFailed;
-  return h.session.End().result.exit_code;
+  const int code = h.session.RecordingFailed()      ? kUsageError
+                   : !h.session.Errors().empty()    ? kOutputFailed
+                                                    : h.session.End().result.exit_code;
+  // The audio keeper left behind still uses the audio output and SDL: the
+  // process ends here, every output finished, with nothing torn down under it.
+  if (!audio_closed) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  return code;
 }
 
 }  // namespace

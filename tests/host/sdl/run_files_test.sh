@@ -7,7 +7,9 @@
 # at its last whole line, says so at once (stderr and a note over the
 # picture) and exits 2; a trace to a pipe its reader closed exits 4; a
 # second game naming a recording that a game plays is refused with exit 2
-# and harms neither.
+# and harms neither; F12 on a disk that fills leaves no picture cut short
+# and says why; an audio file that takes no more cannot keep Esc from
+# ending the game within a few seconds.
 #   run_files_test.sh PADDLE13 PADDLE13_HEADLESS WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
 . "$(dirname "$0")/lib.sh"
@@ -163,5 +165,51 @@ xdotool key Escape
 finish held 0 program 0
 grep -q '^# paddle13 --record' "$work/held.keys" || fail "held: the file is not the first game's: $(head -2 "$work/held.keys")"
 echo "ok held: the second game refused with exit code 2, '$(cat "$work/second.err")'; the first recorded on"
+
+# 5. F12 on a disk that fills (a file size limit of 16 KiB stands for it):
+# each press says why on stderr, leaves neither a picture cut short nor a
+# temporary, and the game goes on.
+printf '#!/bin/sh\nulimit -f 16\nexec "%s" "$@"\n' "$paddle13" >"$work/limited16.sh"
+chmod +x "$work/limited16.sh"
+paddle13=$work/limited16.sh
+mkdir -p "$work/shots-home/Pictures"
+HOME="$work/shots-home" XDG_CONFIG_HOME="$work/shots-home/.config" start shots --nosound
+into_play shots
+xdotool key F12
+sleep 0.5
+xdotool key F12
+said_twice() { [ "$(grep -c '^paddle13: the screenshot is not saved: .*\.png: cannot write it: File too large$' "$work/shots.err")" -eq 2 ]; }
+wait_for 50 said_twice || fail "shots: stderr says $(cat "$work/shots.err")"
+[ -z "$(ls -A "$work/shots-home/Pictures")" ] || fail "shots: left $(ls -l "$work/shots-home/Pictures")"
+kill -0 "$pid" || fail "shots: the game ended"
+xdotool key Escape
+finish shots 0 program 0
+paddle13=$1
+echo "ok shots: two presses said '$(head -1 "$work/shots.err")', no file left"
+
+# 6. The disk driver's audio file stops taking sound (its reader stops, its
+# pipe shrunk to 4 KiB so that a tone or two fill it): SDL's audio thread
+# then waits in a write for ever, and with it any close of the device. Esc
+# still ends the game, its outputs whole, within the close's second and
+# the text screen's time.
+start stall --record "$work/stall.keys"
+python3 - "$work/stall.fifo" <<'PY'
+import fcntl, os, sys
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
+fcntl.fcntl(fd, 1031, 4096)  # F_SETPIPE_SZ
+os.close(fd)
+PY
+# The collector is a subshell running python: the reader is its child.
+reader=$(pgrep -P "$collector" | head -1)
+kill -STOP "$reader"
+into_play stall
+sleep 3
+xdotool key Escape
+ended=$SECONDS
+wait_for 40 sh -c "! kill -0 $pid" || { kill -CONT "$reader"; fail "stall: the game has not ended 8 s after Esc: $(cat "$work/stall.err")"; }
+kill -CONT "$reader"
+finish stall 0 program 0
+grep -q ' down Esc$' "$work/stall.keys" || fail "stall: the recording is not whole: $(tail -2 "$work/stall.keys")"
+echo "ok stall: ended $((SECONDS - ended)) s after Esc; stderr: '$(cat "$work/stall.err")'"
 
 echo "all SDL files checks passed"
