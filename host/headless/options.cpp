@@ -75,18 +75,21 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& op
   };
   app.add_flag("-h,--help", parsed.help);
   app.add_flag("--check-invariants", parsed.check_invariants);
-  app.add_option("--keys", parsed.keys_path);
+  // An empty name would read as the option not given: an output asked for
+  // and silently not made.
+  const auto named = is([](const std::string& v) { return !v.empty(); }, "a file name");
+  app.add_option("--keys", parsed.keys_path)->check(named);
   app.add_option("--hold", holds)
       ->check(is([](const std::string& v) { return KeyCodesByName(v).has_value(); }, "a key name"));
   app.add_option("--until", until)
       ->check(is([&](const std::string& v) { return ParseMilliseconds(v, time); }, "a time in milliseconds"));
-  app.add_option("--trace", parsed.trace_path);
+  app.add_option("--trace", parsed.trace_path)->check(named);
   app.add_option("--png", pngs)->check(is(png, "MS:FILE"));
   app.add_option("--aspect", aspect)->check(is([](const std::string& v) { return v == "4:3"; }, "4:3"));
-  app.add_option("--gif", parsed.gif_path);
-  app.add_option("--wav", parsed.wav_path);
-  app.add_option("--self", parsed.self_path);
-  app.add_option("--cwd", parsed.cwd);
+  app.add_option("--gif", parsed.gif_path)->check(named);
+  app.add_option("--wav", parsed.wav_path)->check(named);
+  app.add_option("--self", parsed.self_path)->check(named);
+  app.add_option("--cwd", parsed.cwd)->check(named);
   app.add_option("--memory-report", memory_report)
       ->check(is([&](const std::string& v) { return ParseMilliseconds(v, time) && time > 0; },
                  "a time in milliseconds above 0"));

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -31,6 +32,23 @@ class Formatter : public CLI::Formatter {
   }
 };
 
+// An empty name would otherwise read as the option not given: a recording
+// or a trace asked for and silently not made.
+const CLI::Validator kFileName(
+    [](std::string& value) { return value.empty() ? std::string("an empty name names no file") : std::string(); }, "");
+
+// A volume is a whole number of percent in decimals: CLI11 would take
+// "0x10" as 16, "050" as octal 40, and call "50.5" out of range.
+const CLI::Validator kWholePercent(
+    [](std::string& value) {
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        return "'" + value + "' is not a whole number of percent";
+      }
+      value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
+      return std::string();
+    },
+    "");
+
 void Describe(CLI::App& app, SdlOptions& o) {
   app.description(
       "The paddle-and-ball game in a window. Left and Right move the paddle, Esc ends;\n"
@@ -48,21 +66,28 @@ void Describe(CLI::App& app, SdlOptions& o) {
   app.add_flag("--nosound{false}", o.sound, "Play without sound: no audio device is opened");
   app.add_option("--volume", o.volume, "The sound's volume in percent, 0 to 100 (default 100)")
       ->type_name("N")
+      ->transform(kWholePercent)
       ->check(CLI::Range(0, kMaxVolume).description(""));
   app.add_flag("--no-hints{false}", o.hints, "Show no hint of the keys over the credits");
   app.add_flag("--pause-on-focus-loss", o.pause_on_focus_loss,
                "Pause also while another window has the keyboard\n(minimised, the game always pauses)");
   auto* record = app.add_option("--record", o.record_path, "Write the keys played to FILE as a key script\nthat paddle13-headless --keys plays back exactly")
-                     ->type_name("FILE");
+                     ->type_name("FILE")
+                     ->check(kFileName);
   app.add_option("--replay", o.replay_path,
                  "Play the key script FILE in real time; the\nkeyboard then only pauses, mutes, switches\nfullscreen or ends")
       ->type_name("FILE")
+      ->check(kFileName)
       ->excludes(record);
   app.add_option("--trace", o.trace_path, "Write the run to FILE as JSON Lines, the trace\nof paddle13-headless --trace")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(kFileName);
   app.add_option("--self", o.self_path, "The file the program reads as its own executable\n(default: paddle13 itself)")
-      ->type_name("FILE");
-  app.add_option("--cwd", o.cwd, "The directory the program runs in (default: the\ncurrent one)")->type_name("DIR");
+      ->type_name("FILE")
+      ->check(kFileName);
+  app.add_option("--cwd", o.cwd, "The directory the program runs in (default: the\ncurrent one)")
+      ->type_name("DIR")
+      ->check(kFileName);
   auto formatter = std::make_shared<Formatter>();
   formatter->column_width(30);
   app.formatter(formatter);

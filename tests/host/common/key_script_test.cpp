@@ -232,6 +232,8 @@ TEST(HeadlessOptions, ReadEveryOptionAndRefuseBadOnes) {
   const std::vector<std::vector<const char*>> refused = {
       {"x", "--until"},          {"x", "--until", "soon"}, {"x", "--png", "12"},   {"x", "--png", "a:b.png"},
       {"x", "--hold", "Escape"}, {"x", "--heap", "-1"},    {"x", "--frames", "3"}, {"x", "stray"},
+      {"x", "--trace", ""},      {"x", "--keys", ""},      {"x", "--gif", ""},     {"x", "--wav", ""},
+      {"x", "--self", ""},       {"x", "--cwd", ""},       {"x", "--png", "10:"},
   };
   for (const auto& args : refused) {
     HeadlessOptions r;

@@ -80,6 +80,8 @@ TEST(SdlOptions, WrongCommandLinesSayWhyInOneLineThenTheUsageAndEndWithTwo) {
       {"--scale", "17"},    {"--scale", "2.5"}, {"--scale", "big"},  {"--scale", "-1"},
       {"--record", "a", "--replay", "b"},      {"--trace"},
       {"--volume", "101"},  {"--volume", "-5"}, {"--volume"},
+      {"--volume", "0x10"}, {"--volume", "50.5"}, {"--volume", "1e2"}, {"--volume", " 5"},
+      {"--record", ""},     {"--trace", ""},      {"--replay", ""},   {"--self", ""}, {"--cwd", ""},
   };
   for (const auto& args : wrong) {
     const Parsed p = Parse(args);
@@ -92,6 +94,29 @@ TEST(SdlOptions, WrongCommandLinesSayWhyInOneLineThenTheUsageAndEndWithTwo) {
     EXPECT_EQ(p.err.rfind("paddle13: ", 0), 0u) << shown << p.err;
     EXPECT_EQ(p.err.substr(first_end + 1), SdlHelp()) << shown;
   }
+}
+
+// What the first line says where a value is not what the option takes.
+TEST(SdlOptions, AnEmptyFileNameAndAVolumeNotInWholePercentSayWhatIsWrong) {
+  const struct {
+    std::vector<const char*> args;
+    std::string says;
+  } cases[] = {
+      {{"--record", ""}, "--record: an empty name names no file"},
+      {{"--trace", ""}, "--trace: an empty name names no file"},
+      {{"--replay", ""}, "--replay: an empty name names no file"},
+      {{"--volume", "0x10"}, "--volume: '0x10' is not a whole number of percent"},
+      {{"--volume", "50.5"}, "--volume: '50.5' is not a whole number of percent"},
+      {{"--volume", "+7"}, "--volume: '+7' is not a whole number of percent"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Parse(c.args);
+    EXPECT_EQ(p.exit, 2) << c.says;
+    EXPECT_EQ(p.err.substr(0, p.err.find('\n')), "paddle13: " + c.says);
+  }
+  const Parsed fifty = Parse({"--volume", "050"});
+  ASSERT_FALSE(fifty.exit) << fifty.err;
+  EXPECT_EQ(fifty.options.volume, 50);
 }
 
 }  // namespace
