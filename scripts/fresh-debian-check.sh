@@ -7,21 +7,35 @@
 # (debootstrap, chroot, mounts). The base system is kept in
 # $PADDLE13_CI_CACHE (default /var/cache/paddle13-ci) between runs; each run
 # starts from a fresh copy of it and removes that copy at the end.
-#   fresh-debian-check.sh
+# With --commands it only prints the two commands it would run, one a line
+# (from $PADDLE13_README when set, for the test of this reading).
+#   fresh-debian-check.sh [--commands]
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
+
+# The first ```sh block under the README's heading "## HEADING", when it is
+# a single line: a command over several lines is none.
+readme_command() {
+  awk -v want="## $1" '
+    /^## / { if (inside) exit; under = ($0 == want); next }
+    under && !inside && /^```sh$/ { inside = 1; next }
+    inside && /^```$/ { exit }
+    inside { lines++; command = $0 }
+    END { if (lines == 1) print command }' "${PADDLE13_README:-$checkout/README.md}"
+}
+play_command=$(readme_command "Play")
+test_command=$(readme_command "Run the tests")
+[ -n "$play_command" ] && [ -n "$test_command" ] ||
+  { echo 'README.md: no one-line command under "## Play" or "## Run the tests"' >&2; exit 1; }
+if [ "${1:-}" = --commands ]; then
+  printf '%s\n' "$play_command" "$test_command"
+  exit 0
+fi
+
 if [ "$(id -u)" -ne 0 ]; then exec sudo "$0" "$@"; fi
 cache=${PADDLE13_CI_CACHE:-/var/cache/paddle13-ci}
 mirror=http://deb.debian.org/debian
 base=$cache/bookworm-minbase.tar
-
-# The README's Nth ```sh block, a single line.
-readme_command() {
-  awk -v want="$1" '/^```sh$/{n++; next} /^```$/{next} n==want {print; exit}' "$checkout/README.md"
-}
-play_command=$(readme_command 1)
-test_command=$(readme_command 2)
-[ -n "$play_command" ] && [ -n "$test_command" ] || { echo "README.md: no play or test command" >&2; exit 1; }
 
 mkdir -p "$cache"
 if [ ! -f "$base" ]; then
