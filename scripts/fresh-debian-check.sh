@@ -34,8 +34,34 @@ fi
 
 if [ "$(id -u)" -ne 0 ]; then exec sudo "$0" "$@"; fi
 cache=${PADDLE13_CI_CACHE:-/var/cache/paddle13-ci}
-mirror=http://deb.debian.org/debian
 base=$cache/bookworm-minbase.tar
+
+# The mirror this machine's apt takes SUITE from (one-line or deb822
+# sources): the fresh system fetches from where its host is set up to.
+apt_mirror() {
+  local suite=$1 lists=() stanzas=()
+  [ -f /etc/apt/sources.list ] && lists+=(/etc/apt/sources.list)
+  compgen -G "/etc/apt/sources.list.d/*.list" >/dev/null && lists+=(/etc/apt/sources.list.d/*.list)
+  compgen -G "/etc/apt/sources.list.d/*.sources" >/dev/null && stanzas+=(/etc/apt/sources.list.d/*.sources)
+  {
+    [ ${#lists[@]} -eq 0 ] || awk -v want="$suite" '
+      $1 == "deb" { sub(/\[[^]]*\]/, ""); if ($3 == want) { print $2; exit } }' "${lists[@]}"
+    [ ${#stanzas[@]} -eq 0 ] || awk -v want="$suite" '
+      function stanza_end() {
+        if (deb && hit && uri != "" && !found) { print uri; found = 1 }
+        deb = hit = 0; uri = ""
+      }
+      /^[[:space:]]*$/ { stanza_end(); next }
+      /^Types:/ { for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1 }
+      /^URIs:/ { uri = $2 }
+      /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == want) hit = 1 }
+      END { stanza_end() }' "${stanzas[@]}"
+  } | head -1
+}
+mirror=$(apt_mirror bookworm)
+security=$(apt_mirror bookworm-security)
+[ -n "$mirror" ] && [ -n "$security" ] ||
+  { echo "no apt source for bookworm and bookworm-security on this machine" >&2; exit 1; }
 
 mkdir -p "$cache"
 if [ ! -f "$base" ]; then
@@ -102,7 +128,7 @@ fi
 cat >"$root/etc/apt/sources.list" <<SOURCES
 deb $mirror bookworm main
 deb $mirror bookworm-updates main
-deb http://deb.debian.org/debian-security bookworm-security main
+deb $security bookworm-security main
 SOURCES
 
 # The commit, not the working tree: a clone as a newcomer makes one.
