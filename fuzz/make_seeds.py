@@ -10,12 +10,16 @@ and outside the limits, other depths, compression, hostile widths and offsets,
 and pictures behind MZ and ELF images, sound and hostile. OUT_DIR/image_end
 gets small MZ, PE and ELF files, whole, cut and with hostile fields.
 OUT_DIR/kept_game gets kept games, whole, cut and edited, and a key script
-that is not one.
+that is not one. OUT_DIR/key_script gets key scripts of every kind of line,
+and OUT_DIR/share_fragment links of them: the fragment's text (first byte
+0) and the deflated bytes (first byte 1), whole and cut.
 """
+import base64
 import pathlib
 import shutil
 import struct
 import sys
+import zlib
 
 
 def bmp(width, height, bits, colours, pixel_bytes):
@@ -180,6 +184,34 @@ def main():
     for name, data in images.items():
         (ends / name).write_bytes(data)
     kept_games(out / "kept_game")
+    key_scripts(out / "key_script", out / "share_fragment")
+
+
+def key_scripts(scripts_out, fragments_out):
+    scripts = {
+        "game": b"# A game played on the page; times are machine milliseconds.\n"
+                b"1250.5 down Space\n1300.5 up Space\n4100 down GreyLeft\n4180.25 up GreyLeft\n9000 down Esc\n",
+        "taps-bytes": b"\xef\xbb\xbf100 tap Left\n200 byte e0 4b\n200 byte E0 CB # same time\n300 tap LCtrl\n",
+        "ctrl-alt-del": b"300 down LCtrl\n320 down LAlt\n340 down Del\n",
+        "bad-key": b"100 tap Spacebar\n",
+        "bad-time": b"-1 down Esc\n1e3 up Esc\n",
+        "out-of-order": b"500 down Left\n100 up Left\n",
+    }
+    scripts_out.mkdir(parents=True, exist_ok=True)
+    fragments_out.mkdir(parents=True, exist_ok=True)
+    for name, text in scripts.items():
+        (scripts_out / name).write_bytes(text)
+        squeezer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        deflated = squeezer.compress(text) + squeezer.flush()
+        stored = zlib.compressobj(0, zlib.DEFLATED, -15)
+        raw = stored.compress(text) + stored.flush()
+        link = base64.urlsafe_b64encode(deflated).rstrip(b"=")
+        (fragments_out / (name + "-text")).write_bytes(b"\x00" + link)
+        (fragments_out / (name + "-deflated")).write_bytes(b"\x01" + deflated)
+        (fragments_out / (name + "-stored")).write_bytes(b"\x01" + raw)
+        (fragments_out / (name + "-cut")).write_bytes(b"\x01" + deflated[:-2])
+    bomb = zlib.compressobj(9, zlib.DEFLATED, -15)
+    (fragments_out / "zeros").write_bytes(b"\x01" + bomb.compress(b"0" * (5 << 20)) + bomb.flush())
 
 
 def keys_digest(keys):

@@ -10,11 +10,12 @@ seconds=${1:-${FUZZ_SECONDS:-60}}
 build=build/fuzz
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" --target fuzz_load_picture fuzz_image_end fuzz_kept_game
+cmake --build --preset fuzz -j"$(nproc)" --target fuzz_load_picture fuzz_image_end fuzz_kept_game \
+  fuzz_key_script fuzz_share_fragment
 python3 fuzz/make_seeds.py ../shared/testdata/bmpsuite "$build/seeds"
 
 status=0
-for target in load_picture image_end kept_game; do
+for target in load_picture image_end kept_game key_script share_fragment; do
   corpus=$build/corpus/$target
   findings=$build/findings/$target
   log=$build/fuzz_$target.log
