@@ -7,8 +7,6 @@
 // leaves it as it was; one with several hard links is rewritten in place
 // instead, so that every name keeps showing the same file. A symbolic link is
 // followed and kept.
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,12 +15,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "picture/executable_image.h"
 #include "picture/picture_check.h"
+#include "platform/os/files.h"
+#include "tools/file_owner.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct Fd {
 // is read, so that a device or a huge file is never read.
 bool ReadRegularFile(const std::string& path, uint64_t limit, const std::string& too_large, Bytes& bytes,
                      std::string& why) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  Fd file{os::OpenForReading(path)};
   struct stat info;
   if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
     why = std::strerror(errno);
@@ -89,7 +90,7 @@ bool ReadRegularFile(const std::string& path, uint64_t limit, const std::string&
 // Whether a name is one of this tool's temporary files, as a kill during a
 // rewrite leaves behind.
 bool IsTemporaryName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(os::kFolderSeparators);
   const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
   const size_t mark = name.rfind(kTemporaryMark);
   return mark != std::string_view::npos && mark > 0 &&
@@ -122,51 +123,35 @@ int Fail(const std::string& subject, const std::string& why) {
 // Puts the new tail behind the image in the file itself, for a file whose
 // other hard links must keep showing it.
 bool RewriteInPlace(const std::string& path, uint64_t image_end, const Bytes& picture, std::string& why) {
-  Fd file{::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)};
-  const off_t at = static_cast<off_t>(image_end);
-  bool ok = file.fd >= 0;
-  size_t done = 0;
-  while (ok && done < picture.size()) {
-    const ssize_t n = ::pwrite(file.fd, picture.data() + done, picture.size() - done, at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::ftruncate(file.fd, at + static_cast<off_t>(picture.size())) == 0 && ::fsync(file.fd) == 0;
+  Fd file{os::OpenForWriting(path)};
+  const bool ok = file.fd >= 0 && os::WriteAt(file.fd, picture.data(), picture.size(), image_end) &&
+                  os::SetSize(file.fd, image_end + picture.size()) && os::SyncToDisk(file.fd);
   if (!ok) why = std::string("cannot rewrite it: ") + std::strerror(errno);
   return ok;
 }
 
 // Writes the new file beside the old one and renames it into place, with the
-// old one's owner, group and mode as far as this process may give them.
+// old one's owner, group and mode (its attributes, on Windows) as far as this
+// process may give them.
 bool ReplaceByRename(const std::string& path, const struct stat& old_info, const Bytes& image, uint64_t image_end,
                      const Bytes& picture, std::string& why) {
   // Beside the executable, so that the rename cannot cross file systems and
-  // either leaves the old file or puts the new one; mkstemp never takes the
+  // either leaves the old file or puts the new one; the temporary never takes the
   // name of a file left by an earlier run.
   std::string temporary = path + std::string(kTemporaryMark) + std::string(kTemporaryLetters, 'X');
-  const int fd = ::mkstemp(temporary.data());
+  const int fd = os::CreateTemporary(temporary);
   if (fd < 0) {
     why = std::string("cannot write beside it: ") + std::strerror(errno);
     return false;
   }
-  // Each may be refused to a user who is not root; what is refused stays this
-  // process's own.
-  (void)::fchown(fd, old_info.st_uid, static_cast<gid_t>(-1));
-  (void)::fchown(fd, static_cast<uid_t>(-1), old_info.st_gid);
-  struct stat new_info;
-  mode_t mode = old_info.st_mode & 07777;
-  bool written = ::fstat(fd, &new_info) == 0;
-  if (written && new_info.st_uid != old_info.st_uid) mode &= ~(S_ISUID | S_ISGID);
-  if (written && new_info.st_gid != old_info.st_gid) mode &= ~S_ISGID;
-  written = written && WriteAll(fd, image.data(), image_end) && WriteAll(fd, picture.data(), picture.size()) &&
-            ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  bool written = WriteAll(fd, image.data(), image_end) && WriteAll(fd, picture.data(), picture.size()) &&
+                 TakeOwnerAndMode(fd, old_info) && os::SyncToDisk(fd);
   int saved_errno = errno;
   if (::close(fd) != 0 && written) {
     written = false;
     saved_errno = errno;
   }
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!written || !os::PutInPlace(temporary, path)) {
     if (written) saved_errno = errno;
     ::unlink(temporary.c_str());
     why = std::string("cannot rewrite it: ") + std::strerror(saved_errno);
@@ -202,24 +187,21 @@ int main(int argc, char** argv) {
     return Fail(executable, "a temporary file that an earlier run of this tool left; name the executable itself");
   }
   // A symbolic link stays as it is; the file it names gets the picture.
-  char resolved[PATH_MAX];
-  if (!::realpath(executable.c_str(), resolved)) return Fail(executable, std::strerror(errno));
-  const std::string target = resolved;
+  const std::optional<std::string> resolved = os::ResolvedPath(executable);
+  if (!resolved) return Fail(executable, std::strerror(errno));
+  const std::string target = *resolved;
   struct stat info;
   if (::stat(target.c_str(), &info) != 0) return Fail(executable, std::strerror(errno));
   if (!S_ISREG(info.st_mode)) return Fail(executable, "not a regular file");
   // The rewrite renames a new file into the executable's folder, or writes a
   // file of several names in place: a player who may do neither (an
   // installed game) needs a copy of their own, which --force cannot give.
-  const std::string folder = target.substr(0, target.find_last_of('/') + 1);
-  const bool not_theirs = info.st_nlink > 1
-                              ? info.st_uid != ::geteuid() && ::access(target.c_str(), W_OK) != 0
-                              : ::access(folder.c_str(), W_OK) != 0;
-  if (not_theirs) {
+  const std::string folder = target.substr(0, target.find_last_of(os::kFolderSeparators) + 1);
+  if (!MayChange(info, target, folder)) {
     return Fail(executable, "you may not change this file; put the picture behind a copy of your own: cp " +
                                 executable + " ~/paddle13 && " + kTool + " ~/paddle13 " + picture_path);
   }
-  if (!force && ((info.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+  if (!force && IsReadOnly(info, target)) {
     return Fail(executable, "read-only; give --force to replace its picture all the same");
   }
   Bytes program;

@@ -1,6 +1,5 @@
 #include "host/common/key_recording.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "host/common/key_script.h"
 #include "host/common/output_file.h"
 #include "host/common/trace.h"
+#include "platform/os/files.h"
 
 KeyRecording::~KeyRecording() { Close(); }
 
@@ -41,7 +41,7 @@ bool KeyRecording::Open(const std::string& path, std::string_view comment, std::
     }
   } else {
     // A device or a pipe is written in place; there is nothing of it to harm.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    fd_ = os::OpenForWriting(path);
     if (fd_ < 0) {
       error = path + ": " + std::strerror(errno);
       return false;
@@ -58,7 +58,7 @@ bool KeyRecording::Open(const std::string& path, std::string_view comment, std::
 
 bool KeyRecording::Begin(std::string& error) {
   if (fd_ < 0 || temporary_.empty()) return true;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!os::PutOpenFileInPlace(fd_, temporary_, target_)) {
     error = path_ + ": cannot put it in place: " + std::strerror(errno);
     Close();
     return false;

@@ -1,6 +1,5 @@
 #include "host/common/key_script.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "host/common/hex_text.h"
 #include "host/common/keys.h"
 #include "host/common/trace.h"
+#include "platform/os/files.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& 
     return false;
   };
   // Opened without waiting, so that a FIFO with no writer is judged, not waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = os::OpenForReading(path);
   if (fd < 0) return fail(std::string("cannot read the key script: ") + std::strerror(errno));
   struct FdCloser {
     int fd;

@@ -1,11 +1,13 @@
 #include "host/common/option_files.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+
+#include "platform/os/files.h"
 
 namespace {
 
@@ -17,11 +19,7 @@ std::string Quoted(const std::string& option, const std::string& path) { return 
 // absolute path with every link before it followed. Empty for files that
 // two options may share: a device such as /dev/null.
 std::string Identity(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return {};
-    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
-  }
+  if (std::optional<std::string> identity = os::FileIdentity(path)) return *identity;
   std::error_code ignored;
   const fs::path absolute = fs::absolute(path, ignored);
   return fs::weakly_canonical(absolute, ignored).lexically_normal().string();
@@ -37,17 +35,17 @@ bool CheckOutput(const OptionFile& output, std::string& error) {
     }
     if (!S_ISREG(info.st_mode)) return true;
     // The rename could replace a file that may not be written; fopen would refuse it.
-    if (::access(output.path.c_str(), W_OK) != 0) {
-      error = Quoted(output.option, output.path) + ": " + std::strerror(errno);
+    if (const int cause = os::MayWrite(output.path); cause != 0) {
+      error = Quoted(output.option, output.path) + ": " + std::strerror(cause);
       return false;
     }
   }
   fs::path folder = fs::path(output.path).parent_path();
   if (folder.empty()) folder = ".";
   int cause = 0;
-  if (::stat(folder.c_str(), &info) != 0) cause = errno;
+  if (::stat(folder.string().c_str(), &info) != 0) cause = errno;
   else if (!S_ISDIR(info.st_mode)) cause = ENOTDIR;
-  else if (::access(folder.c_str(), W_OK | X_OK) != 0) cause = errno;
+  else cause = os::MayCreateIn(folder.string());
   if (cause != 0) {
     error = Quoted(output.option, output.path) + ": cannot create it in '" + folder.string() + "': " +
             std::strerror(cause);

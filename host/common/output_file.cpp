@@ -1,8 +1,5 @@
 #include "host/common/output_file.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,27 +8,22 @@
 #include <cstring>
 #include <random>
 
+#include "platform/os/files.h"
+#include "platform/os/process.h"
+
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 20;
-
-// The system's entropy rather than std::random_device, whose failure path
-// would bring system_error and formatted printing into the page's download.
-uint64_t NameSeed() {
-  uint64_t seed = 0;
-  if (::getentropy(&seed, sizeof seed) != 0) seed = 0;
-  return seed ^ static_cast<uint64_t>(::getpid());
-}
 
 // Creates a file of a fresh name from pattern's trailing X's, with the mode
 // that fopen would give it (0666 less the umask), as mkstemp would not.
 int CreateUnique(std::string& pattern) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::mt19937_64 random(NameSeed());
+  static std::mt19937_64 random(os::EntropySeed());
   const size_t x = pattern.find_last_not_of('X') + 1;
   for (int attempt = 0; attempt < 100; ++attempt) {
     for (size_t i = x; i < pattern.size(); ++i) pattern[i] = kLetters[random() % (sizeof kLetters - 1)];
-    const int fd = ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = os::CreateNewFile(pattern);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -50,8 +42,7 @@ Replacement CreateReplacement(const std::string& path, std::string& error) {
   const bool exists = ::stat(path.c_str(), &info) == 0;
   if (exists) {
     // The rename replaces the file a link points to, never the link.
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) made.target = resolved;
+    if (const std::optional<std::string> resolved = os::ResolvedPath(path)) made.target = *resolved;
   }
   std::string temporary = TemporaryNameBeside(made.target, "paddle13-headless");
   const int fd = CreateUnique(temporary);
@@ -60,7 +51,7 @@ Replacement CreateReplacement(const std::string& path, std::string& error) {
     return made;
   }
   // A file replaced keeps its mode.
-  if (exists && ::fchmod(fd, info.st_mode & 0777) != 0) {
+  if (exists && !os::KeepPermissions(fd, info.st_mode)) {
     error = path + ": cannot create it: " + std::strerror(errno);
     ::close(fd);
     ::unlink(temporary.c_str());
@@ -142,7 +133,7 @@ bool OutputFile::Commit(std::string& error) {
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (closed != 0) Fail("cannot write it: ", errno);
-  if (failure_.empty() && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (failure_.empty() && !temporary_.empty() && !os::PutInPlace(temporary_, target_)) {
     Fail("cannot put it in place: ", errno);
   }
   if (!failure_.empty()) {

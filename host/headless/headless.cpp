@@ -1,6 +1,5 @@
 #include "host/headless/headless.h"
 
-#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "host/headless/option_checks.h"
 #include "host/headless/screen_recorder.h"
 #include "host/headless/wav_recorder.h"
+#include "platform/os/process.h"
 
 HeadlessOutcome RunHeadless(const HeadlessOptions& options, KeyScript key_bytes, void (*entry)()) {
   HeadlessOutcome outcome;
@@ -61,13 +61,10 @@ HeadlessOutcome RunHeadless(const HeadlessOptions& options, KeyScript key_bytes,
 }
 
 int HeadlessMain(int argc, const char* const* argv, void (*entry)()) {
-  // A reader of standard output or error that went away makes a write fail,
-  // which is reported, instead of ending the run without a word.
-  std::signal(SIGPIPE, SIG_IGN);
-  // Likewise a file size limit: the write fails with EFBIG and is reported
-  // as a full disk is, instead of the kernel ending the run and leaving the
-  // output's temporary behind.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // A reader of standard output or error that went away, or a file size
+  // limit, makes a write fail, which is reported, instead of ending the run
+  // without a word.
+  os::LetFailedWritesReturn();
   HeadlessOptions options;
   std::string error;
   if (!ParseHeadlessOptions(argc, argv, options, error)) {

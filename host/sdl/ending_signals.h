@@ -2,7 +2,9 @@
 // SIGINT, SIGTERM and SIGHUP end the game the orderly way: no handler runs
 // in the middle of the machine or SDL. They are blocked in every thread from
 // before main() on, so one that comes while the process is still starting
-// waits for the thread that takes them.
+// waits for the thread that takes them. On Windows the console's events do
+// the same: Ctrl+C, Ctrl+Break and the console closed, with the codes of
+// SIGINT, SIGTERM and SIGHUP.
 #include <chrono>
 
 // How long the orderly end may take before the process ends without it.

@@ -1,7 +1,8 @@
 #include "host/sdl/gamepad.h"
 
-#include <fcntl.h>
 #include <unistd.h>
+
+#include "host/sdl/wakeup.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void Gamepads::Open(int device_index) {
   Pad pad;
   pad.controller = controller;
   // A second reader of the pad's device, only for poll() to see it move.
-  if (const char* path = SDL_GameControllerPath(controller)) pad.descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (const char* path = SDL_GameControllerPath(controller)) pad.descriptor = OpenDeviceToWatch(path);
   pads_[id] = pad;
   Refresh();
 }

@@ -64,7 +64,7 @@ bool MachineFiber::Resume() {
   return !ended_;
 }
 
-void MachineFiber::Yield(Steady::time_point until) {
+void MachineFiber::HandBack(Steady::time_point until) {
   waits_until_ = until;
   StartSwitch(&machine_fake_stack_, window_stack_bottom_, window_stack_size_);
   window_ = std::move(window_).resume();

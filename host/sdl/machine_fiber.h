@@ -27,7 +27,7 @@ class MachineFiber {
   Steady::time_point WaitsUntil() const { return waits_until_; }
   // Inside the run: hands the thread back until the next Resume, the machine
   // waiting until `until`.
-  void Yield(Steady::time_point until);
+  void HandBack(Steady::time_point until);
 
  private:
   std::function<void()> run_;

@@ -6,10 +6,6 @@
 // window shows it. Nothing else of it is seen sooner, and keys keep the
 // times they were pressed at.
 #include <SDL.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +25,7 @@
 #include "host/sdl/window_host.h"
 #include "host/program/program.h"
 #include "platform/host.h"
+#include "platform/os/process.h"
 
 namespace {
 
@@ -113,7 +110,7 @@ int64_t MachineDueUs(WindowHost& h, const MachineFiber& machine) {
 
 // Sleeps until the time (microseconds since main()), an event of the window
 // system, or a wake-up from another thread; true unless only the time came.
-bool SleepUntil(WindowHost& h, int64_t wake_us, std::vector<pollfd>& fds) {
+bool SleepUntil(WindowHost& h, int64_t wake_us, std::vector<int>& descriptors) {
   const int64_t wait_us = wake_us == Window::kNoLook ? -1 : std::max<int64_t>(0, wake_us - h.clock.MicrosSinceStart());
   if (h.window.IsOpen() && h.window.EventDescriptor() < 0) {
     SDL_Event event;
@@ -122,14 +119,12 @@ bool SleepUntil(WindowHost& h, int64_t wake_us, std::vector<pollfd>& fds) {
     if (got) HandleEvent(h, event);
     return true;
   }
-  fds.assign(1, {WakeupDescriptor(), POLLIN, 0});
-  if (h.window.IsOpen()) fds.push_back({h.window.EventDescriptor(), POLLIN, 0});
-  for (int fd : h.pads.Descriptors()) fds.push_back({fd, POLLIN, 0});
-  timespec timeout{wait_us / 1'000'000, (wait_us % 1'000'000) * 1000};
-  const int ready = ppoll(fds.data(), fds.size(), wait_us < 0 ? nullptr : &timeout, nullptr);
-  if (fds[0].revents & POLLIN) DrainWakeup();
+  descriptors.clear();
+  if (h.window.IsOpen()) descriptors.push_back(h.window.EventDescriptor());
+  for (int fd : h.pads.Descriptors()) descriptors.push_back(fd);
+  const bool woken = SleepForWakeup(descriptors, wait_us);
   h.pads.DrainDescriptors();
-  return ready != 0;
+  return woken;
 }
 
 // Handles what SDL has for the window; pump: read the display first.
@@ -156,8 +151,8 @@ int Run(WindowHost& h) {
     h.clock.MarkBoot();
     h.session.Run(&ProgramEntry);
   });
-  h.machine_clock.SetWaiter([&machine](MachineFiber::Steady::time_point until) { machine.Yield(until); });
-  std::vector<pollfd> fds;
+  h.machine_clock.SetWaiter([&machine](MachineFiber::Steady::time_point until) { machine.HandBack(until); });
+  std::vector<int> descriptors;
   bool pump = true;
   int64_t pumped_us = 0;
   for (;;) {
@@ -171,7 +166,7 @@ int Run(WindowHost& h) {
     if (const int code = EndingSignalExitCode()) h.session.RequestEnd(code);
     const MachineTime due = h.input.NextDue();
     const int64_t input_us = due == kNoDeadline ? Window::kNoLook : h.clock.MicrosOf(due);
-    pump = SleepUntil(h, std::min({MachineDueUs(h, machine), h.window.NextLookUs(), input_us, h.notes.NextDueUs()}), fds);
+    pump = SleepUntil(h, std::min({MachineDueUs(h, machine), h.window.NextLookUs(), input_us, h.notes.NextDueUs()}), descriptors);
   }
   h.pads.CloseAll();
   h.window.Close();
@@ -200,8 +195,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> end = ParseSdlOptions(argc, argv, player, std::cout, std::cerr)) return *end;
   // A file that cannot take more (a pipe whose reader went, a size limit) is
   // said and gives the exit code, instead of killing the game without a word.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  os::LetFailedWritesReturn();
   WatchEndingSignals([] { PostWakeup(WakeCode::kWake); });
   std::string error;
   if (!CheckSdlOptions(player, error)) {

@@ -10,6 +10,7 @@
 
 #include "formats/png_writer.h"
 #include "host/common/output_file.h"
+#include "platform/os/process.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::string SaveScreenshot(const Window& window) {
   if (!window.GamePicture(kLeastWidth, rgb, width, height)) return "No picture to save yet";
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  os::LocalTime(now, local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
   const std::string folder = ScreenshotFolder();

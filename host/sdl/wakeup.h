@@ -1,11 +1,13 @@
 #pragma once
 // Wakes the window's thread from its sleep, from any thread: an event on
-// SDL's queue for what to do, and a counter the thread's poll sees at once.
+// SDL's queue for what to do, and a counter (an event object on Windows)
+// that the thread's sleep sees at once.
 // Its state lives as long as the process, so a thread that outlives main()
 // can still post.
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -23,9 +25,13 @@ void PostWakeup(WakeCode code, intptr_t value = 0);
 bool IsWakeup(const SDL_Event& event);
 WakeCode WakeupCode(const SDL_Event& event);
 intptr_t WakeupValue(const SDL_Event& event);
-// The counter's descriptor to poll on, and taking its count after a poll.
-int WakeupDescriptor();
-void DrainWakeup();
+// Sleeps until a wake-up, one of the descriptors has something to read (the
+// display's connection, the pads' devices, where the system has them), or
+// wait_us has passed (-1: no limit); true unless only the time came.
+bool SleepForWakeup(const std::vector<int>& descriptors, int64_t wait_us);
+// A second reader of a device (a pad) for that sleep to watch, which never
+// waits on a read; -1 where the system's sleep watches no device.
+int OpenDeviceToWatch(const char* path);
 
 // Tells the window's thread of every mode the program sets (kVideoMode).
 class ModeWakeup final : public MachineObserver {

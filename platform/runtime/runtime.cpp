@@ -1,6 +1,5 @@
 #include "platform/runtime/runtime.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "platform/chips/keyboard_controller.h"
 #include "platform/machine_internal.h"
 #include "platform/memory.h"
+#include "platform/os/files.h"
 #include "platform/chips/pit.h"
 #include "platform/ports.h"
 #include "platform/run_exit.h"
@@ -152,16 +152,14 @@ void Reset(File& file) {
       file.own_executable ? MachineConfiguration().self_path : Resolve(file.name.View());
   // Without O_NONBLOCK a FIFO with no writer would hold the open forever, out
   // of reach of the host's ending; the kind of file is judged once it is open.
-  int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int handle = os::OpenForReading(path);
   if (handle < 0) {
     file.handle = -1;
     g_io_result = FromErrno(errno);
     return;
   }
   struct stat info;
-  const int flags = ::fcntl(handle, F_GETFL);
-  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-      ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || !os::WaitOnReads(handle)) {
     ::close(handle);
     file.handle = -1;
     g_io_result = kAccessDenied;

@@ -84,7 +84,7 @@ struct MachineRunner {
       return;
     }
     fiber.emplace(std::move(run));
-    clock.SetWaiter([this](MachineFiber::Steady::time_point until) { fiber->Yield(until); });
+    clock.SetWaiter([this](MachineFiber::Steady::time_point until) { fiber->HandBack(until); });
     fiber->Resume();
     next_resume = std::chrono::steady_clock::now() + RealOf(kFrame);
   }
