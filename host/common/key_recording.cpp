@@ -58,7 +58,14 @@ bool KeyRecording::Open(const std::string& path, std::string_view comment, std::
 
 bool KeyRecording::Begin(std::string& error) {
   if (fd_ < 0 || temporary_.empty()) return true;
-  if (!os::PutOpenFileInPlace(fd_, temporary_, target_)) {
+  // Where no file that is open may be replaced, the name is let go first:
+  // the temporary's own lock holds the recording from there on.
+  if (!os::kReplacesOpenFiles) {
+    made_ = false;
+    ReleaseName();
+  }
+  if (!os::PutOpenFileInPlace(fd_, temporary_, target_) ||
+      (!os::kReplacesOpenFiles && TryLockFile(fd_) != FileLockResult::kTaken)) {
     error = path_ + ": cannot put it in place: " + std::strerror(errno);
     Close();
     return false;
@@ -129,19 +136,18 @@ bool KeyRecording::HoldName(const std::string& path, std::string& error) {
   // the name is opened again.
   for (int attempt = 0; attempt < 100; ++attempt) {
     bool made = false;
-    // O_NONBLOCK: a FIFO put in its place meanwhile is not waited on.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Without waiting: a FIFO put in its place meanwhile is not waited on.
+    int fd = os::OpenForReading(path);
     if (fd < 0 && errno == ENOENT) {
-      // A name no file has yet gets an empty one; O_EXCL: this run made it.
+      // A name no file has yet gets an empty one, made by this run alone.
       // A link to nothing is followed, as the rename then keeps it.
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+      fd = os::CreateNewFile(path);
       made = fd >= 0;
       if (fd < 0 && errno == EEXIST) {
-        struct stat link;
-        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+        if (!os::IsSymbolicLink(path)) continue;
         // Its empty file stays should the run not begin: the name to remove
         // would be the link's.
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+        fd = os::OpenOrCreate(path);
       }
     }
     if (fd < 0) {
@@ -156,9 +162,7 @@ bool KeyRecording::HoldName(const std::string& path, std::string& error) {
                                                        : path + ": cannot lock it: " + std::strerror(cause);
       return false;
     }
-    struct stat held, named;
-    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
+    if (os::SameFile(fd, path)) {
       name_fd_ = fd;
       made_ = made;
       return true;
@@ -173,11 +177,7 @@ void KeyRecording::ReleaseName() {
   if (name_fd_ < 0) return;
   // The empty file made only to be locked goes as it came, if it is still
   // the one under the name.
-  struct stat held, named;
-  if (made_ && ::fstat(name_fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
-      held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-    ::unlink(path_.c_str());
-  }
+  if (made_ && os::SameFile(name_fd_, path_)) ::unlink(path_.c_str());
   ::close(name_fd_);
   name_fd_ = -1;
   made_ = false;

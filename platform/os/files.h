@@ -31,6 +31,14 @@ bool WriteAt(int fd, const void* data, size_t size, uint64_t offset);
 bool SetSize(int fd, uint64_t size);
 // Waits until what was written is on the disk; false with errno.
 bool SyncToDisk(int fd);
+// Opens a file for writing, creating it when the name is free; -1 with errno.
+int OpenOrCreate(const std::string& path);
+// Whether the name is a symbolic link (a link to nothing too).
+bool IsSymbolicLink(const std::string& path);
+// Whether an open file is the one that a name points to now.
+bool SameFile(int fd, const std::string& path);
+// Whether a file may be put in place of one that is still open somewhere.
+extern const bool kReplacesOpenFiles;
 // Gives a file being made the permission bits of the one it will replace
 // (where the system keeps them on the file rather than on the replacing);
 // false with errno.

@@ -12,6 +12,7 @@
 namespace os {
 
 const char* const kFolderSeparators = "/";
+const bool kReplacesOpenFiles = true;
 
 int OpenForReading(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -45,6 +46,21 @@ bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
 bool SetSize(int fd, uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
 
 bool SyncToDisk(int fd) { return ::fsync(fd) == 0; }
+
+int OpenOrCreate(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat link;
+  return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+}
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat held, named;
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
 
 bool KeepPermissions(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode & 0777)) == 0; }
 

@@ -13,6 +13,9 @@
 namespace os {
 
 const char* const kFolderSeparators = "/\\";
+// A file open without FILE_SHARE_DELETE, as the C library opens every one,
+// can be neither renamed nor replaced.
+const bool kReplacesOpenFiles = false;
 
 namespace {
 
@@ -68,6 +71,24 @@ bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
 bool SetSize(int fd, uint64_t size) { return ::_chsize_s(fd, static_cast<__int64>(size)) == 0; }
 
 bool SyncToDisk(int fd) { return ::_commit(fd) == 0; }
+
+int OpenOrCreate(const std::string& path) {
+  return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | kEveryOpen, _S_IREAD | _S_IWRITE);
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool SameFile(int fd, const std::string& path) {
+  const HANDLE held = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (held == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(held, &info)) return false;
+  const std::optional<std::string> named = FileIdentity(path);
+  return named && *named == std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
+                                ":" + std::to_string(info.nFileIndexLow);
+}
 
 // The replaced file's attributes and access list go to its replacement as
 // ReplaceFileW puts it in place.
