@@ -22,6 +22,7 @@
 #include "host/sdl/sdl_start.h"
 #include "host/sdl/text_screen.h"
 #include "host/sdl/wakeup.h"
+#include "host/sdl/window_events.h"
 #include "host/sdl/window_host.h"
 #include "host/program/program.h"
 #include "platform/host.h"
@@ -57,7 +58,7 @@ void HandleEvent(WindowHost& h, const SDL_Event& e) {
     }
     if (WakeupCode(e) == WakeCode::kVideoMode) {
       if (WakeupValue(e) != kGraphicsMode) {
-        h.window.Close();
+        h.window.Park();
       } else if (!h.window.Open()) {
         h.session.RequestEnd(1);
       } else if (h.player.hints && h.player.replay_path.empty() && !h.hinted) {
@@ -164,13 +165,17 @@ int Run(WindowHost& h) {
     h.input.Poll(h.clock.MachineNow());
     h.notes.Expire(h.clock.MicrosSinceStart());
     if (const int code = EndingSignalExitCode()) h.session.RequestEnd(code);
+    if (DisplayFailed()) h.session.RequestEnd(1);
     const MachineTime due = h.input.NextDue();
     const int64_t input_us = due == kNoDeadline ? Window::kNoLook : h.clock.MicrosOf(due);
     pump = SleepUntil(h, std::min({MachineDueUs(h, machine), h.window.NextLookUs(), input_us, h.notes.NextDueUs()}), descriptors);
   }
   h.pads.CloseAll();
+  h.window.Park();
+  if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) {
+    ShowTextScreen(rows, h.window.Parked(), h.window.Place());
+  }
   h.window.Close();
-  if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) ShowTextScreen(rows, h.window.Place());
   const bool audio_closed = h.audio.Close();
   // SDL_Quit would wait for an audio device left behind.
   if (audio_closed) SDL_Quit();
@@ -213,6 +218,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   if (!StartSdl()) return 1;
+  CatchDisplayErrors();
   if (player.sound) host.audio.Open();
   return Run(host);
 }

@@ -6,6 +6,7 @@
 #include "host/common/console_screen.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/picture_scaler.h"
+#include "host/sdl/window_events.h"
 #include "platform/host.h"
 
 namespace {
@@ -67,9 +68,10 @@ bool EndsTheScreen(const SDL_KeyboardEvent& key, Uint32 since_open_ms) {
 
 }  // namespace
 
-bool ShowTextScreen(const std::vector<std::string>& rows, const WindowPlace& place) {
+bool ShowTextScreen(const std::vector<std::string>& rows, SDL_Window* game_window, const WindowPlace& place) {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (place.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("Paddle13", place.x, place.y, place.w, place.h, flags);
+  SDL_Window* window =
+      game_window ? game_window : SDL_CreateWindow("Paddle13", place.x, place.y, place.w, place.h, flags);
   if (!window) {
     std::fprintf(stderr, "paddle13: cannot open the window for the last text screen: %s\n", SDL_GetError());
     return false;
@@ -78,7 +80,7 @@ bool ShowTextScreen(const std::vector<std::string>& rows, const WindowPlace& pla
   const Uint32 opened = SDL_GetTicks();
   const Uint32 until = opened + kTextScreenSeconds * 1000;
   bool shown = true;
-  while (shown && !EndingSignalExitCode()) {
+  while (shown && !EndingSignalExitCode() && !DisplayFailed()) {
     const Uint32 now = SDL_GetTicks();
     if (SDL_TICKS_PASSED(now, until)) break;
     SDL_Event e;
@@ -96,6 +98,6 @@ bool ShowTextScreen(const std::vector<std::string>& rows, const WindowPlace& pla
       default: break;
     }
   }
-  SDL_DestroyWindow(window);
+  if (!game_window) SDL_DestroyWindow(window);
   return true;
 }

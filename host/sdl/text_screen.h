@@ -8,7 +8,9 @@
 
 #include "host/sdl/window.h"
 
-// Shows the rows at the place until a key, a click, the window closed, an
-// ending signal or kTextScreenSeconds; false (said on stderr) when no window opens.
+// Shows the rows in the game's window, or in one of its own at the place
+// when there is none, until a key, a click, the window closed, an ending
+// signal, an error of the display or kTextScreenSeconds; false (said on
+// stderr) when no window opens. The game's window is left open.
 inline constexpr int kTextScreenSeconds = 5;
-bool ShowTextScreen(const std::vector<std::string>& rows, const WindowPlace& place);
+bool ShowTextScreen(const std::vector<std::string>& rows, SDL_Window* game_window, const WindowPlace& place);

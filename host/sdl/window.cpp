@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "host/sdl/window_events.h"
 
@@ -62,18 +63,23 @@ void Window::SetTitle(const char* title) {
 
 bool Window::Open() {
   if (window_) return true;
-  FitToScreen();
-  window_ = SDL_CreateWindow(title_, x_, y_, width_, height_, SDL_WINDOW_RESIZABLE);
-  if (!window_) {
-    std::fprintf(stderr, "paddle13: cannot open the window: %s\n", SDL_GetError());
-    return false;
+  if (parked_) {
+    // As it was left, fullscreen or not.
+    window_ = std::exchange(parked_, nullptr);
+  } else {
+    FitToScreen();
+    window_ = SDL_CreateWindow(title_, x_, y_, width_, height_, SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+      std::fprintf(stderr, "paddle13: cannot open the window: %s\n", SDL_GetError());
+      return false;
+    }
+    if (fullscreen_) {
+      fullscreen_ = false;
+      SetFullscreen(true);
+    }
+    SDL_SetWindowMinimumSize(window_, std::min(width_, kMode13hWidth + 2 * kCaptureBorder),
+                             std::min(height_, kMode13hHeight + 2 * kCaptureBorder));
   }
-  if (fullscreen_) {
-    fullscreen_ = false;
-    SetFullscreen(true);
-  }
-  SDL_SetWindowMinimumSize(window_, std::min(width_, kMode13hWidth + 2 * kCaptureBorder),
-                           std::min(height_, kMode13hHeight + 2 * kCaptureBorder));
   event_fd_ = WindowEventDescriptor(window_);
   surface_ = nullptr;
   if (EnsureSurface()) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
@@ -93,17 +99,26 @@ WindowPlace Window::Place() const {
   return place;
 }
 
-void Window::Close() {
+void Window::Park() {
   if (!window_) return;
   last_place_ = Place();
   put_.Detach();
   if (staging_) SDL_FreeSurface(staging_);
-  SDL_DestroyWindow(window_);
-  window_ = nullptr;
+  // Black, as a monitor is while the adapter changes modes.
+  if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+  }
+  parked_ = std::exchange(window_, nullptr);
   event_fd_ = -1;
   surface_ = nullptr;
   staging_ = nullptr;
   have_shown_ = false;
+}
+
+void Window::Close() {
+  Park();
+  if (parked_) SDL_DestroyWindow(std::exchange(parked_, nullptr));
 }
 
 bool Window::EventsQueued() const { return window_ && WindowEventsQueued(window_); }

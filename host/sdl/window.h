@@ -45,6 +45,13 @@ class Window final : public MachineObserver {
   // Opens the window, black until the first scan-out; false (said on stderr)
   // when it cannot be opened. Once the machine has booted.
   bool Open();
+  // The program left graphics mode: the window stays on the screen, black,
+  // and shows no more scan-outs; the next Open takes it up again, and the
+  // last text screen is drawn in it, so that the game never has two windows.
+  void Park();
+  // The parked window, or null.
+  SDL_Window* Parked() const { return parked_; }
+  // Parks and destroys the window.
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
   // Where the window stands, or stood when it last closed.
@@ -106,6 +113,7 @@ class Window final : public MachineObserver {
   WindowPlace last_place_;
 
   SDL_Window* window_ = nullptr;
+  SDL_Window* parked_ = nullptr;    // on the screen, not showing scan-outs
   int event_fd_ = -1;
   SDL_Surface* surface_ = nullptr;  // the window's own framebuffer
   SDL_Surface* staging_ = nullptr;  // 32-bit stand-in when the window's format is not

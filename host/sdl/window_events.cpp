@@ -2,7 +2,28 @@
 
 #include <SDL_syswm.h>
 
+#include <atomic>
+#include <cstdio>
 #include <string>
+
+namespace {
+
+std::atomic<bool> g_display_failed{false};
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+int SayDisplayError(Display* display, XErrorEvent* error) {
+  // Said once: what follows the first is most often its consequence.
+  if (!g_display_failed.exchange(true)) {
+    char text[128] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "paddle13: X error: %s (request %d.%d, resource 0x%lx); ending the game\n", text,
+                 error->request_code, error->minor_code, static_cast<unsigned long>(error->resourceid));
+  }
+  return 0;
+}
+#endif
+
+}  // namespace
 
 int WindowEventDescriptor(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -45,3 +66,11 @@ bool WindowManagerRunning(SDL_Window* window) {
 #endif
   return true;
 }
+
+void CatchDisplayErrors() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  XSetErrorHandler(SayDisplayError);
+#endif
+}
+
+bool DisplayFailed() { return g_display_failed.load(); }

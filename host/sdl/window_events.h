@@ -14,3 +14,12 @@ bool WindowEventsQueued(SDL_Window* window);
 // Whether a window manager looks after the window's display (always taken to
 // be so off X11). Without one, nothing acts on a request to go fullscreen.
 bool WindowManagerRunning(SDL_Window* window);
+
+// Takes the display's errors from Xlib's own handler, which would end the
+// process at once with its outputs unfinished: the first is said on stderr
+// in one line and makes DisplayFailed true, so that the game ends the
+// orderly way. Once SDL's video has started (SDL puts a handler of its own
+// in place then). Nothing off X11.
+void CatchDisplayErrors();
+// Whether the display reported an error.
+bool DisplayFailed();

@@ -104,27 +104,39 @@ loudest=$(python3 -c 'import sys, array; a = array.array("h", open(sys.argv[1], 
 [ "$loudest" -eq 0 ] || fail "--volume 0: the audio reached $loudest"
 echo "ok --volume 0: $tones tones, $(stat -c %s "$work/quiet.raw") bytes of audio, all silent"
 
-# 4. Ctrl+Alt+Del in play: "Keep cool !" stays in the window until a key, or
-# by itself a few seconds later; then the program's own code.
-for how in key wait; do
+# 4. Ctrl+Alt+Del in play: "Keep cool !" stays in the game's own window
+# (never a second one) until a key, or by itself a few seconds later; then
+# the program's own code. "sent": the keys as events sent to the window, as
+# a tool sends them, which once ended the text screen at once or with an X
+# error.
+for how in key wait sent; do
   start "cool-$how"
   into_play "cool-$how"
-  # Held a while, as a hand does: the keys still down as the text screen
-  # comes do not take it away.
-  xdotool keydown ctrl+alt+Delete
-  sleep 0.3
-  xdotool keyup ctrl+alt+Delete
+  if [ "$how" = sent ]; then
+    xdotool key --window "$window" ctrl+alt+Delete
+  else
+    # Held a while, as a hand does: the keys still down as the text screen
+    # comes do not take it away.
+    xdotool keydown ctrl+alt+Delete
+    sleep 0.3
+    xdotool keyup ctrl+alt+Delete
+  fi
   wait_for 50 grep -qx 'Keep cool !' "$work/cool-$how.out" || fail "cool-$how: Ctrl+Alt+Del did not reach the game"
-  # The text screen's window may come with the game window's id again.
   text_shown() {
     local text_window X= Y= WIDTH= HEIGHT=
-    text_window=$(xdotool search --name '^Paddle13$' | head -1) && [ -n "$text_window" ] || return 1
+    text_window=$(xdotool search --name '^Paddle13$') && [ "$text_window" = "$window" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$text_window")"
     shot "cool-$how-text"
     checks text "$work/cool-$how-text.rgb" "$screen_w" "$screen_h" "$X" "$Y" "$WIDTH" "$HEIGHT" "Keep cool !"
   }
-  wait_for 25 text_shown || fail "cool-$how: $(text_shown 2>&1 | tail -1) (see $work/cool-$how-text.png)"
-  if [ "$how" = key ]; then
+  wait_for 25 text_shown ||
+    fail "cool-$how: $(text_shown 2>&1 | tail -1) (windows: $(xdotool search --name '^Paddle13$' | tr '\n' ' '), the game's $window; see $work/cool-$how-text.png)"
+  if [ "$how" = sent ]; then
+    sleep 2
+    text_shown || fail "cool-sent: the text screen is gone within 2 s: $(text_shown 2>&1 | tail -1); stderr: $(cat "$work/cool-sent.err")"
+    wait_for 60 bash -c "! kill -0 $pid" || fail "cool-sent: the text screen stayed"
+    ! grep -q 'X Error' "$work/cool-sent.err" || fail "cool-sent: $(cat "$work/cool-sent.err")"
+  elif [ "$how" = key ]; then
     xdotool windowfocus "$(xdotool search --name '^Paddle13$' | head -1)" || true
     sleep 0.5
     xdotool key space
