@@ -12,6 +12,7 @@
 #include <iostream>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -818,7 +819,7 @@ std::vector<uint8_t> EncodeBmp(const std::vector<Colour8>& palette, const std::v
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc % 2 != 0) {
-    std::cerr << "usage: paint_background OUTPUT.bmp [ICON.png SIZE]...\n";
+    std::cerr << "usage: paint_background OUTPUT.bmp [ICON.png|ICON.rgb SIZE]...\n";
     return 2;
   }
   const Canvas canvas = Paint();
@@ -848,6 +849,17 @@ int main(int argc, char** argv) {
     const int side = static_cast<int>(size / block);
     std::vector<uint8_t> icon = PaintIcon(canvas, side);
     if (colours != 0) icon = FewColours(icon, static_cast<size_t>(colours));
+    // The window's own icon, built into the game: its pixels bare, row by row.
+    if (std::string_view(argv[a]).ends_with(".rgb")) {
+      const std::vector<uint8_t> rgb = Enlarge(icon, side, static_cast<int>(block));
+      std::ofstream raw(argv[a], std::ios::binary | std::ios::trunc);
+      raw.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+      if (!raw) {
+        std::cerr << "paint_background: cannot write " << argv[a] << "\n";
+        return 1;
+      }
+      continue;
+    }
     if (!WritePngRgb(argv[a], static_cast<int>(size), static_cast<int>(size),
                      Enlarge(icon, side, static_cast<int>(block)), PngRows::kSmallest)) {
       std::cerr << "paint_background: cannot write " << argv[a] << "\n";

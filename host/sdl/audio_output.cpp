@@ -36,10 +36,12 @@ void AudioOutput::Open() {
   QuietSoundLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "paddle13: no audio (%s); playing without sound\n", SDL_GetError());
+    if (no_device_) no_device_();
     return;
   }
   if (!OpenDevice()) {
     std::fprintf(stderr, "paddle13: no audio device (%s); playing without sound\n", SDL_GetError());
+    if (no_device_) no_device_();
     return;
   }
   playing_.store(true);
@@ -107,6 +109,7 @@ void AudioOutput::Keep() {
         std::fprintf(stderr, "paddle13: the audio device did not come back (%s); playing without sound\n",
                      SDL_GetError());
         playing_.store(false);
+        if (no_device_) no_device_();
       }
     } else {
       SDL_CloseAudioDevice(device_);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -36,6 +37,9 @@ class AudioOutput : public MachineObserver {
   // end without SDL_Quit and without destroying it.
   bool Close();
   static constexpr int kCloseWaitMs = 1000;
+  // Called, from any thread, each time the sound goes for want of a device:
+  // at Open, or when a device closed for a silence does not come back.
+  void OnNoDevice(std::function<void()> said) { no_device_ = std::move(said); }
   // From the machine's thread.
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
   // The speaker goes on sounding to no one: the machine is not told.
@@ -61,6 +65,7 @@ class AudioOutput : public MachineObserver {
   void Fill(int16_t* out, size_t count);
 
   const HostClock& clock_;
+  std::function<void()> no_device_;   // set before Open
   SDL_AudioDeviceID device_ = 0;      // the keeper's own once it runs
   std::atomic<bool> playing_{false};  // sound wanted and a device there (but while paused)
   std::atomic<bool> muted_{false};

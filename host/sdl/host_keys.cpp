@@ -39,9 +39,9 @@ KeyVerdict HostKeys::Up(int scancode) {
   return {HostAction::None, !kept && !replaying_};
 }
 
-const char* WindowTitle(bool paused, bool muted) {
-  if (paused && muted) return "Paddle13 - paused (Alt+Pause), muted (Alt+M)";
-  if (paused) return "Paddle13 - paused (Alt+Pause)";
-  if (muted) return "Paddle13 - muted (Alt+M)";
-  return "Paddle13";
+std::string WindowTitle(bool paused, bool muted, const Language& words) {
+  std::string title = "Paddle13";
+  if (paused) title = title + " - " + words[Word::TitlePaused];
+  if (muted) title = title + (paused ? ", " : " - ") + words[Word::TitleMuted];
+  return title;
 }

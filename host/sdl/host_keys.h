@@ -3,6 +3,9 @@
 // but those while playing, only none of them while a key script plays.
 #include <array>
 #include <cstdint>
+#include <string>
+
+#include "host/common/words.h"
 
 enum class HostAction : uint8_t {
   None,
@@ -35,5 +38,5 @@ class HostKeys {
   std::array<bool, kScancodes> kept_{};
 };
 
-// What the title bar says of the host keys' state.
-const char* WindowTitle(bool paused, bool muted);
+// What the title bar says of the host keys' state, in the player's words.
+std::string WindowTitle(bool paused, bool muted, const Language& words);

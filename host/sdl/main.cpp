@@ -54,7 +54,12 @@ void HandleKey(WindowHost& h, const SDL_KeyboardEvent& key) {
 void HandleEvent(WindowHost& h, const SDL_Event& e) {
   if (IsWakeup(e)) {
     if (WakeupCode(e) == WakeCode::kRecordingStopped) {
-      h.window.SetMessage(OverlayPlace::kTop, "Recording stopped: cannot write it");
+      h.window.SetMessage(OverlayPlace::kTop, ToCodePage437(h.words[Word::RecordingStopped]));
+    }
+    // Said once, over the picture as well as on stderr: a player may not see the terminal.
+    if (WakeupCode(e) == WakeCode::kNoSound && !h.said_no_sound) {
+      h.said_no_sound = true;
+      h.notes.Note(h.words[Word::NoSoundDevice], h.clock.MicrosSinceStart());
     }
     if (WakeupCode(e) == WakeCode::kVideoMode) {
       if (WakeupValue(e) != kGraphicsMode) {
@@ -63,7 +68,7 @@ void HandleEvent(WindowHost& h, const SDL_Event& e) {
         h.session.RequestEnd(1);
       } else if (h.player.hints && h.player.replay_path.empty() && !h.hinted) {
         h.hinted = true;
-        h.notes.ShowHint(h.clock.MicrosSinceStart());
+        h.notes.ShowHint();
       }
     }
     return;

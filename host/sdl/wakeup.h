@@ -15,6 +15,7 @@ enum class WakeCode : Sint32 {
   kVideoMode,  // the program set a mode: value is the mode number
   kWake,       // only look again (a signal, the boot)
   kRecordingStopped,  // a write to the recording failed: it ends there
+  kNoSound,    // the audio device would not open: the game goes on silent
 };
 
 // Once, before any post and after SDL_Init; false when SDL has no event type left.

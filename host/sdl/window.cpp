@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/sdl/window_events.h"
+#include "host/sdl/window_icon.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ void Window::FitToScreen() {
   y_ = std::max(y_, usable.y);
 }
 
-void Window::SetTitle(const char* title) {
+void Window::SetTitle(const std::string& title) {
   title_ = title;
-  if (window_) SDL_SetWindowTitle(window_, title);
+  if (window_) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 bool Window::Open() {
@@ -68,11 +69,12 @@ bool Window::Open() {
     window_ = std::exchange(parked_, nullptr);
   } else {
     FitToScreen();
-    window_ = SDL_CreateWindow(title_, x_, y_, width_, height_, SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(title_.c_str(), x_, y_, width_, height_, SDL_WINDOW_RESIZABLE);
     if (!window_) {
       std::fprintf(stderr, "paddle13: cannot open the window: %s\n", SDL_GetError());
       return false;
     }
+    SetGameIcon(window_);
     if (fullscreen_) {
       fullscreen_ = false;
       SetFullscreen(true);

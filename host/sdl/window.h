@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +64,7 @@ class Window final : public MachineObserver {
 
   void ToggleFullscreen();
   // Kept for the next window too, when the program leaves graphics mode and comes back.
-  void SetTitle(const char* title);
+  void SetTitle(const std::string& title);
   void OnSizeChanged();
   void OnExposed();
 
@@ -104,7 +105,7 @@ class Window final : public MachineObserver {
   int x_ = SDL_WINDOWPOS_CENTERED;
   int y_ = SDL_WINDOWPOS_CENTERED;
   bool fullscreen_ = false;
-  const char* title_ = "Paddle13";
+  std::string title_ = "Paddle13";
   // Where the window was before it went fullscreen, to come back to.
   int windowed_x_ = 0;
   int windowed_y_ = 0;

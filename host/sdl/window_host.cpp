@@ -44,6 +44,7 @@ WindowHost::WindowHost(const SdlOptions& options, SessionConfig config)
   session.Listen(&mode_wakeup);
   session.Listen(&console);
   session.Listen(&audio);
+  audio.OnNoDevice([] { PostWakeup(WakeCode::kNoSound); });
   // Said at once, so that a player whose recording stopped knows it in play.
   session.OnOutputFailure([this](const std::string& error) {
     std::fprintf(stderr, "paddle13: %s\n", error.c_str());
@@ -53,7 +54,7 @@ WindowHost::WindowHost(const SdlOptions& options, SessionConfig config)
     // The keys come up as the game stops.
     if (paused) input.ReleaseAll(clock.MachineNow());
     audio.SetPaused(paused);
-    window.SetTitle(WindowTitle(paused, muted));
+    window.SetTitle(WindowTitle(paused, muted, words));
     if (!paused) player_paused = false;
     notes.ShowPause(paused, player_paused);
   });
@@ -70,16 +71,16 @@ void WindowHost::Perform(HostAction action) {
     case HostAction::Mute:
       muted = !muted;
       audio.SetMuted(muted);
-      window.SetTitle(WindowTitle(session.Paused(), muted));
+      window.SetTitle(WindowTitle(session.Paused(), muted, words));
       break;
     case HostAction::VolumeUp:
     case HostAction::VolumeDown:
       volume = std::clamp(volume + (action == HostAction::VolumeUp ? kVolumeStep : -kVolumeStep), 0, kMaxVolume);
       audio.SetVolume(volume);
-      notes.Note("Volume " + std::to_string(volume) + " %" + (muted ? ", muted (Alt+M)" : ""),
+      notes.Note(Fill(words[muted ? Word::VolumeMuted : Word::Volume], {std::to_string(volume)}),
                  clock.MicrosSinceStart());
       break;
-    case HostAction::Screenshot: notes.Note(SaveScreenshot(window), clock.MicrosSinceStart()); break;
+    case HostAction::Screenshot: notes.Note(SaveScreenshot(window, words), clock.MicrosSinceStart()); break;
     case HostAction::End: session.RequestEnd(0); break;
     case HostAction::None: break;
   }

@@ -10,6 +10,7 @@
 
 #include "host/common/input.h"
 #include "host/common/session.h"
+#include "host/common/words.h"
 #include "host/sdl/audio_output.h"
 #include "host/common/console_screen.h"
 #include "host/sdl/gamepad.h"
@@ -35,6 +36,8 @@ struct WindowHost {
   void PlayKey(KeyId key, bool down);
 
   const SdlOptions player;
+  // What the window says, in the language of the player's locale.
+  const Language& words = LanguageFromEnvironment([](const char* name) -> const char* { return std::getenv(name); });
   PacedClock machine_clock;
   HostClock clock{machine_clock};
   TimingLog timing{std::getenv("PADDLE13_TIMING_LOG")};  // the figures of bench/sdl_host_cpu.sh
@@ -45,10 +48,11 @@ struct WindowHost {
   Session session;
   HostKeys host_keys;
   Input input{KeyDelivery::kPost};
-  OverlayNotes notes{window};
+  OverlayNotes notes{window, words};
   Gamepads pads;
   bool muted = false;
   bool hinted = false;         // the credits' hint has been shown
+  bool said_no_sound = false;  // the note that no sound device opened has been shown
   bool player_paused = false;  // the player's own pause, which the player's key ends
   int volume;
 };

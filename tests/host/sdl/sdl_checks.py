@@ -16,6 +16,12 @@ that has no window manager.
       the PNG is the screen's picture outside the rows [ROW0, ROW1) that the
       overlay covers on the screen, and not so in the PNG (on the first rows
       given, where its text is)                -> "mean_difference"
+  sdl_checks.py read SHOT.rgb WIDTH HEIGHT
+      the overlay's lines of text as the screen shows them, read back glyph by
+      glyph with the firmware's 8x8 font  -> one line each, top to bottom
+  sdl_checks.py icon XPROP.txt ICON.rgb SIDE
+      the window's _NET_WM_ICON as `xprop -notype 32c` prints it is the
+      SIDE x SIDE icon of ICON.rgb, opaque     -> "SIDE x SIDE"
   sdl_checks.py collect FIFO AUDIO.raw PID
       appends what SDL's disk audio writes into FIFO to AUDIO.raw (made at
       the first byte) until process PID has ended: paddle13 closes its audio
@@ -25,6 +31,8 @@ that has no window manager.
 Exits 1 with a message on stderr when what it looks for is not there.
 """
 import ctypes
+import os
+import re
 import struct
 import sys
 
@@ -220,6 +228,88 @@ def cmd_screenshot(args):
         fail(f"the PNG holds the overlay: {share:.1%} white on picture rows {row0}-{row1}")
 
 
+def font_glyphs():
+    """The firmware's 8x8 glyphs, as the ROM table's source gives them: eight
+    row bytes to a character code."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "platform", "firmware",
+                          "font8x8.cpp")
+    with open(source, encoding="utf-8") as f:
+        table = re.sub(r"//[^\n]*", "", f.read().split("{", 1)[1])
+    rows = [int(b, 16) for b in re.findall(r"0x([0-9A-Fa-f]{2})\b", table)][: 256 * 8]
+    glyphs = {}
+    for code in range(256):
+        glyphs.setdefault(tuple(rows[code * 8:code * 8 + 8]), code)
+    return glyphs
+
+
+def overlay_lines(shot):
+    """The overlay's text lines: the picture's white pixels taken back to its
+    320 x 200 grid, then each band of 8 rows read at the column offset where
+    every inked cell is a glyph; of bands that overlap, the one that reads
+    the most characters."""
+    x, y, w, h, _, _ = find_picture(shot)
+    ink = []
+    for py in range(PICTURE_H):
+        sy = y + int((py + 0.5) * h / PICTURE_H)
+        bits = 0
+        for px in range(PICTURE_W):
+            if shot.at(x + int((px + 0.5) * w / PICTURE_W), sy) == WHITE:
+                bits |= 1 << (PICTURE_W - 1 - px)
+        ink.append(bits)
+    glyphs = font_glyphs()
+    found = []
+    for top in range(PICTURE_H - 7):
+        band = ink[top:top + 8]
+        if not any(band):
+            continue
+        best = None
+        for offset in range(8):
+            text, read, whole = "", 0, True
+            for col in range(offset, PICTURE_W - 7, 8):
+                shift = PICTURE_W - 8 - col
+                cell = tuple((row >> shift) & 0xFF for row in band)
+                code = glyphs.get(cell)
+                if code is None:
+                    whole = False
+                    break
+                text += bytes([code]).decode("cp437") if code else " "
+                read += 1 if any(cell) else 0
+            # Ink left of the first whole cell belongs to no glyph of this offset.
+            if whole and offset and any(row >> (PICTURE_W - offset) for row in band):
+                whole = False
+            if whole and (best is None or read > best[0]):
+                best = (read, text.strip())
+        if best:
+            found.append((best[0], top, best[1]))
+    lines = []
+    for read, top, text in sorted(found, key=lambda f: (-f[0], f[1])):
+        if all(abs(top - other) >= 8 for _, other, _ in lines):
+            lines.append((read, top, text))
+    return [text for _, _, text in sorted(lines, key=lambda f: f[1])]
+
+
+def cmd_read(args):
+    shot = Shot(args[0], int(args[1]), int(args[2]))
+    for line in overlay_lines(shot):
+        print(line)
+
+
+def cmd_icon(args):
+    with open(args[0]) as f:
+        said = f.read()
+    with open(args[1], "rb") as f:
+        rgb = f.read()
+    side = int(args[2])
+    numbers = [int(n) for n in re.findall(r"\d+", said.split("=", 1)[-1])] if "=" in said else []
+    if numbers[:2] != [side, side] or len(numbers) < 2 + side * side:
+        fail(f"the window's icon is not {side} x {side}: {said[:80]!r}")
+    for i, argb in enumerate(numbers[2:2 + side * side]):
+        want = (0xFF << 24) | (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2]
+        if argb != want:
+            fail(f"the icon's pixel {i % side},{i // side} is {argb:08x}, the game's icon has {want:08x}")
+    print(f"{side} x {side}")
+
+
 def cmd_tone(args):
     with open(args[0], "rb") as f:
         raw = f.read()
@@ -319,7 +409,7 @@ def cmd_root(_args):
 
 
 if __name__ == "__main__":
-    commands = {"overlay": cmd_overlay, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "root": cmd_root, "collect": cmd_collect}
+    commands = {"overlay": cmd_overlay, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "root": cmd_root, "collect": cmd_collect, "read": cmd_read, "icon": cmd_icon}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         fail(__doc__)
     commands[sys.argv[1]](sys.argv[2:])
