@@ -110,6 +110,9 @@ struct Language {
   const char* operator[](Word word) const { return texts[static_cast<size_t>(word)]; }
 };
 
+// Never defined: reached while a table is made, it stops the build there.
+void ALanguageTableLeavesATextOutOrGivesOneTwice();
+
 // A language's table from (id, text) pairs in any order; one missing, given
 // twice or empty stops the build at the language's own file.
 consteval Language LanguageTable(const char* tag, const char* name,
@@ -118,12 +121,12 @@ consteval Language LanguageTable(const char* tag, const char* name,
   for (const auto& [word, text] : texts) {
     const size_t at = static_cast<size_t>(word);
     if (at >= kWordCount || language.texts[at] != nullptr || text == nullptr || text[0] == '\0') {
-      throw "a text given twice, or empty";
+      ALanguageTableLeavesATextOutOrGivesOneTwice();
     }
     language.texts[at] = text;
   }
   for (const char* text : language.texts) {
-    if (text == nullptr) throw "a text is missing";
+    if (text == nullptr) ALanguageTableLeavesATextOutOrGivesOneTwice();
   }
   return language;
 }
