@@ -57,6 +57,35 @@ void Window::FitToScreen() {
   y_ = std::max(y_, usable.y);
 }
 
+void Window::FitFrame() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Rect usable{};
+  if (framed_ || fullscreen_ || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+      top + left + bottom + right == 0 || SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) != 0) {
+    return;
+  }
+  framed_ = true;
+  SDL_Rect at{};
+  SDL_GetWindowPosition(window_, &at.x, &at.y);
+  const auto whole = [&](int x, int y, int w, int h) {
+    return x - left >= usable.x && y - top >= usable.y && x + w + right <= usable.x + usable.w &&
+           y + h + bottom <= usable.y + usable.h;
+  };
+  if (whole(at.x, at.y, width_, height_)) return;
+  // The frame as the window manager draws it, now known, is what must fit:
+  // a default window is made smaller for it, and either is set inside.
+  if (requested_scale_ == 0) {
+    for (int scale = width_ / kMode13hWidth; scale > 1 && !whole(usable.x + left, usable.y + top, width_, height_);) {
+      width_ = --scale * kMode13hWidth;
+      height_ = FourByThreeHeight(width_);
+    }
+  }
+  x_ = usable.x + left + std::max(0, (usable.w - width_ - left - right) / 2);
+  y_ = usable.y + top + std::max(0, (usable.h - height_ - top - bottom) / 2);
+  SDL_SetWindowSize(window_, width_, height_);
+  SDL_SetWindowPosition(window_, x_, y_);
+}
+
 void Window::SetTitle(const std::string& title) {
   title_ = title;
   if (window_) SDL_SetWindowTitle(window_, title_.c_str());
@@ -75,6 +104,7 @@ bool Window::Open() {
       return false;
     }
     SetGameIcon(window_);
+    FitFrame();
     if (fullscreen_) {
       fullscreen_ = false;
       SetFullscreen(true);
@@ -162,6 +192,8 @@ void Window::OnSizeChanged() {
 }
 
 void Window::OnExposed() {
+  // The window manager tells of its frame once it has put the window in one.
+  FitFrame();
   if (surface_ && have_shown_) SDL_UpdateWindowSurface(window_);
 }
 

@@ -85,6 +85,9 @@ class Window final : public MachineObserver {
  private:
   // The window's size and place on the screen at its first opening.
   void FitToScreen();
+  // Once the window manager has framed the window: the frame inside the
+  // screen's usable area.
+  void FitFrame();
   void SetFullscreen(bool full);
   bool EnsureSurface();
   SDL_Surface* DrawTarget() const { return staging_ ? staging_ : surface_; }
@@ -100,6 +103,7 @@ class Window final : public MachineObserver {
   int requested_scale_ = 0;
   int default_most_scale_ = 1;
   bool fitted_ = false;
+  bool framed_ = false;  // FitFrame has seen the frame
   int width_ = kDefaultWindowWidth;
   int height_ = kDefaultWindowHeight;
   int x_ = SDL_WINDOWPOS_CENTERED;

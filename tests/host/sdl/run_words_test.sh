@@ -8,20 +8,15 @@
 # icon on the window.
 #   run_words_test.sh PADDLE13 ICON.rgb ICON_SIDE WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
-set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 
 paddle13=$1
 icon=$2
 icon_side=$3
 work=$4
-here=$(cd "$(dirname "$0")" && pwd)
-
-. "$here/lib.sh"
 need_tools "the SDL words test" "xvfb xdotool imagemagick python3 x11-utils" Xvfb xdotool import convert python3 xprop
 
-if [ -z "${PADDLE13_SDL_TEST_INNER:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
+if outer_run; then
   exec_under_xvfb "$@"
 fi
 

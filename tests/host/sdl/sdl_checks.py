@@ -22,6 +22,10 @@ that has no window manager.
   sdl_checks.py icon XPROP.txt ICON.rgb SIDE
       the window's _NET_WM_ICON as `xprop -notype 32c` prints it is the
       SIDE x SIDE icon of ICON.rgb, opaque     -> "SIDE x SIDE"
+  sdl_checks.py wm TOP SIDES BOTTOM
+      a window manager of the least kind, until killed: each window it maps
+      gets a frame of that many pixels (_NET_FRAME_EXTENTS, drawn nowhere),
+      and a window goes where it asks to go, its frame around it
   sdl_checks.py collect FIFO AUDIO.raw PID
       appends what SDL's disk audio writes into FIFO to AUDIO.raw (made at
       the first byte) until process PID has ended: paddle13 closes its audio
@@ -310,6 +314,62 @@ def cmd_icon(args):
     print(f"{side} x {side}")
 
 
+def cmd_wm(args):
+    top, sides, bottom = map(int, args[:3])
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                     ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+    xlib.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+
+    class Changes(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("border_width", ctypes.c_int), ("sibling", ctypes.c_ulong), ("stack_mode", ctypes.c_int)]
+
+    class Request(ctypes.Structure):  # XMapRequestEvent and XConfigureRequestEvent alike
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                    ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("border_width", ctypes.c_int), ("above", ctypes.c_ulong), ("detail", ctypes.c_int),
+                    ("value_mask", ctypes.c_ulong)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("type", ctypes.c_int), ("request", Request), ("pad", ctypes.c_long * 24)]
+
+    xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]
+    xlib.XConfigureWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.POINTER(Changes)]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        fail("cannot open the X display")
+    root = xlib.XDefaultRootWindow(display)
+    substructure_redirect, substructure_notify = 1 << 20, 1 << 19
+    xlib.XSelectInput(display, root, substructure_redirect | substructure_notify)
+    xlib.XSync(display, 0)
+    extents = xlib.XInternAtom(display, b"_NET_FRAME_EXTENTS", 0)
+    cardinal = 6
+    frame = (ctypes.c_long * 4)(sides, sides, top, bottom)
+    print("managing", flush=True)
+    event = Event()
+    while True:
+        xlib.XNextEvent(display, ctypes.byref(event))
+        r = event.request
+        if event.type == 20:  # MapRequest
+            xlib.XChangeProperty(display, r.window, extents, cardinal, 32, 0, frame, 4)
+            xlib.XMapWindow(display, r.window)
+        elif event.type == 23:  # ConfigureRequest
+            changes = Changes(r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail)
+            xlib.XConfigureWindow(display, r.window, r.value_mask & 0x7F, ctypes.byref(changes))
+        xlib.XFlush(display)
+
+
 def cmd_tone(args):
     with open(args[0], "rb") as f:
         raw = f.read()
@@ -409,7 +469,7 @@ def cmd_root(_args):
 
 
 if __name__ == "__main__":
-    commands = {"overlay": cmd_overlay, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "root": cmd_root, "collect": cmd_collect, "read": cmd_read, "icon": cmd_icon}
+    commands = {"overlay": cmd_overlay, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "root": cmd_root, "collect": cmd_collect, "read": cmd_read, "icon": cmd_icon, "wm": cmd_wm}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         fail(__doc__)
     commands[sys.argv[1]](sys.argv[2:])
