@@ -9,7 +9,11 @@ const FILES = ["./", @FILES@];
 const LATER = [@LATER@].map((name) => new URL(name, location).href);
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  // Past the browser's HTTP cache, which may still hold the last build's
+  // files as fresh (a Last-Modified alone makes them so for a while): the
+  // cache of a build holds that build and nothing else.
+  const fresh = FILES.map((name) => new Request(name, {cache: "reload"}));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {
@@ -28,11 +32,16 @@ self.addEventListener("fetch", (event) => {
   const page = request.mode === "navigate" && url.pathname === new URL("index.html", location).pathname;
   event.respondWith(caches.open(CACHE)
       .then((cache) => cache.match(page ? "./" : request, {ignoreSearch: request.mode === "navigate"}))
-      .then((kept) => kept || fetch(request).then((response) => {
-        if (response.ok && LATER.includes(request.url)) {
-          const copy = response.clone();
-          event.waitUntil(caches.open(CACHE).then((cache) => cache.put(request, copy)));
-        }
-        return response;
-      })));
+      .then((kept) => {
+        if (kept) return kept;
+        // One kept at its first use is the build's own too, not the HTTP cache's.
+        const later = LATER.includes(request.url);
+        return fetch(later ? new Request(request, {cache: "reload"}) : request).then((response) => {
+          if (response.ok && later) {
+            const copy = response.clone();
+            event.waitUntil(caches.open(CACHE).then((cache) => cache.put(request, copy)));
+          }
+          return response;
+        });
+      }));
 });

@@ -17,6 +17,7 @@
 #include "host/common/screen_capture.h"
 #include "host/common/speaker_audio.h"
 #include "host/common/session.h"
+#include "host/common/shared_link.h"
 #include "host/common/trace.h"
 #include "host/web/page_clock.h"
 #include "host/web/page_controls.h"
@@ -38,9 +39,10 @@ constexpr const char* kPausedSign = "Paused\nPress a key or tap to go on";
 
 // Tells the page what it must know of the machine before it lays itself out.
 EM_JS(void, PageLearnFacts, (int width, int height, double pixel_aspect, int text_rows, int sample_rate,
-                             double largest_picture, const char* recording), {
+                             double largest_picture, const char* recording, double largest_script), {
   Module.facts = {width: width, height: height, pixelAspect: pixel_aspect, textRows: text_rows, sampleRate: sample_rate,
-                  largestPicture: largest_picture, recording: UTF8ToString(recording), controls: new Map()};
+                  largestPicture: largest_picture, recording: UTF8ToString(recording), largestScript: largest_script,
+                  controls: new Map()};
 });
 
 // The page calls a control (page_controls.h) by its number.
@@ -122,7 +124,9 @@ int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::st
     config.record_path = kRecordingPath;
     config.record_comment = "A game played on the page; times are machine milliseconds.";
   } else {
-    config.until = kDefaultUntil;
+    // A replay ends as its game did, however long; one whose script does
+    // not end the game stops a while after its last key, which the page says.
+    config.until = ReplayDeadline(config.replay);
   }
   if (kind != PageRun::kFastReplay) {
     config.pause_clock = [](bool paused) { paused ? g_page.clock.Pause() : g_page.clock.Resume(); };
@@ -238,7 +242,8 @@ int main() {
   SetGameProbe(ReadGameFacts);
   PageFilesOpen();
   PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, ConsoleScreen::kRows, kSpeakerSampleRate,
-                 static_cast<double>(kLargestDrawablePicture), kRecordingPath);
+                 static_cast<double>(kLargestDrawablePicture), kRecordingPath,
+                 static_cast<double>(kLargestSharedScript));
   g_page.clock.SetFrameReady([] { g_page.output.ShowFrame(); });
   for (uint32_t i = 0; i < PageControls::Count(); ++i) PageLearnControl(PageControls::Name(i), static_cast<int>(i));
   return 0;

@@ -2,7 +2,9 @@
 // module and the picture it opens first) counted as it arrives and shown as
 // one bar and a percentage. A file sent compressed has no size to count
 // against; then the bar only moves and the words say how much has come.
-function makeLoader(hint, bar, wasm) {
+// offline: what to say when the files cannot be fetched at all (a build
+// that the page keeps only once it has been used), or null.
+function makeLoader(hint, bar, wasm, offline) {
   const files = [];
   const show = () => {
     let got = 0, total = 0, sized = true;
@@ -77,11 +79,18 @@ function makeLoader(hint, bar, wasm) {
     return started || bytesOf(url);
   }
 
+  // No fetch at all (a TypeError, or the script's own error) is the network's.
+  function failed(e) {
+    bar.hidden = true;
+    hint.textContent = offline && (!e || e instanceof TypeError) ? offline
+        : "The game did not load: " + (e ? e.message : "its script could not be fetched");
+  }
+
   function instantiateWasm(imports, receive) {
     compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-        .catch((e) => { bar.hidden = true; hint.textContent = "The game did not load: " + e.message; });
+        .catch(failed);
     return {};
   }
 
-  return {fetchFile, instantiateWasm};
+  return {fetchFile, instantiateWasm, failed};
 }

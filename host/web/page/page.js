@@ -153,7 +153,10 @@ function start() {
 const build = location.hash.startsWith("#keys=") || new URLSearchParams(location.search).has("keys") ||
     (window.paddle13 && window.paddle13.trace) ? "paddle13-replay" : "paddle13";
 setTimeout(() => document.body.classList.add("slow"), Math.max(0, SLOW_LOAD_MS - performance.now()));
-const loader = makeLoader($("hint"), $("progress"), build + ".wasm");
+// The replay build is kept for play without the network only once a replay
+// has fetched it.
+const loader = makeLoader($("hint"), $("progress"), build + ".wasm", build === "paddle13-replay"
+  ? "A shared game needs the network once, to fetch what replays it: connect and reload the page." : null);
 window.Module = {postRun: [start], instantiateWasm: loader.instantiateWasm, fetchFile: loader.fetchFile};
-document.body.append(Object.assign(document.createElement("script"), {src: build + ".js"}));
+document.body.append(Object.assign(document.createElement("script"), {src: build + ".js", onerror: () => loader.failed()}));
 keepForOffline($("note"));

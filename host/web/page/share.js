@@ -23,24 +23,69 @@ function makeShare(note, again) {
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   };
-  const fromBase64Url = (text) =>
-    Uint8Array.from(atob(text.replace(/-/g, "+").replace(/_/g, "/")), (c) => c.charCodeAt(0));
+  // A response that brings nothing for this long is given up.
+  const STALL_MS = 10000;
 
-  // The script the page was opened with, named as its errors name it, or null.
+  // A key script of this site, read as it comes and held to the largest a
+  // game makes, so that no file can fill the page's memory.
+  async function fetchScript(keys, url) {
+    const largest = Module.facts.largestScript;
+    const controller = new AbortController();
+    let timer = 0;
+    const waiting = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => controller.abort(), STALL_MS);
+    };
+    waiting();
+    try {
+      const response = await fetch(url, {signal: controller.signal});
+      if (!response.ok) throw new Error(`${keys}: ${response.status} ${response.statusText}`);
+      const reader = response.body.getReader();
+      const chunks = [];
+      let size = 0;
+      for (;;) {
+        waiting();
+        const {done, value} = await reader.read();
+        if (done) break;
+        size += value.length;
+        if (size > largest) {
+          reader.cancel().catch(() => {});
+          throw new Error(`${keys}: larger than any game's key script (more than ${largest / 1048576} MiB)`);
+        }
+        chunks.push(value);
+      }
+      const bytes = new Uint8Array(size);
+      let at = 0;
+      for (const chunk of chunks) {
+        bytes.set(chunk, at);
+        at += chunk.length;
+      }
+      return bytes;
+    } catch (e) {
+      if (controller.signal.aborted) throw new Error(`${keys}: no answer for ${STALL_MS / 1000} s; reload to try again`);
+      if (e instanceof TypeError) throw new Error(`${keys}: cannot be fetched: the network or the server did not answer`);
+      throw e;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  // The script the page was opened with, named as its errors name it, or
+  // null. A link's is read by the module, which holds what it inflates to.
   async function openedWith() {
     if (location.hash.startsWith("#keys=")) {
-      const bytes = fromBase64Url(location.hash.slice("#keys=".length));
-      return {name: "shared.keys", bytes: new Uint8Array(await squeeze(bytes, DecompressionStream))};
+      return {name: "shared.link", link: true, bytes: location.hash.slice("#keys=".length)};
     }
     const keys = new URLSearchParams(location.search).get("keys");
     if (keys === null) return null;
     const url = new URL(keys, location.href);
     if (url.origin !== origin) throw new Error(`?keys= takes only a key script of this site, not ${url.origin}`);
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(`${keys}: ${response.status} ${response.statusText}`);
     const name = decodeURIComponent(url.pathname.split("/").pop()) || "keys";
-    return {name: name.replace(/[^\w.-]/g, "_"), bytes: new Uint8Array(await response.arrayBuffer())};
+    return {name: name.replace(/[^\w.-]/g, "_"), link: false, bytes: await fetchScript(keys, url)};
   }
+
+  // Another game's link opened in this tab is a visit of its own.
+  addEventListener("hashchange", () => { if (location.hash.startsWith("#keys=")) location.reload(); });
 
   async function share() {
     const link = `${origin}${location.pathname}#keys=` +
@@ -76,9 +121,13 @@ function makeShare(note, again) {
       const trace = (window.paddle13 && window.paddle13.trace) || "";
       if (script) {
         Module.FS.writeFile(script.name, script.bytes);
+        script.bytes = null;
         sign.textContent = "Replay";
         sign.hidden = false;
-        await Module.ccall("web_replay", "number", ["string", "string", "number"], [script.name, trace, 1], {async: true});
+        await Module.ccall(script.link ? "web_replay_link" : "web_replay", "number", ["string", "string", "number"],
+            [script.name, trace, 1], {async: true});
+        // Its bytes go: the page's FS keeps what it holds for the life of the tab.
+        Module.FS.writeFile(script.name, "");
         const problem = Module.UTF8ToString(Module._web_problem());
         if (!problem) {
           replayed = true;
@@ -93,7 +142,12 @@ function makeShare(note, again) {
     ended() {
       if (replayed) {
         const score = JSON.parse(Module.UTF8ToString(Module._web_game_state())).Score;
-        sign.textContent = `Replay - final score ${score}`;
+        const end = JSON.parse(Module.UTF8ToString(Module._web_exit()) || "{}");
+        // A script that did not end its game is stopped a while after its last key.
+        const s = Math.floor((end.t || 0) / 1000);
+        sign.textContent = end.ended_by === "host"
+          ? `Replay stopped at ${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}, after its last key - score ${score}`
+          : `Replay - final score ${score}`;
         again.textContent = "Play yourself";
         history.replaceState(null, "", location.pathname);
       } else {

@@ -24,10 +24,23 @@ fs.writeFileSync(path.join(fixtures, "bad.keys"), badScript);
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
   ".webmanifest": "application/manifest+json", ".png": "image/png"};
 const requests = [];
+// Set, the server answers nothing, as when the network is gone: the browser's
+// offline mode does not reach the service worker's own fetches.
+let unreachable = false;
 function serve() {
   const server = http.createServer((req, res) => {
+    if (unreachable) {
+      req.socket.destroy();
+      return;
+    }
     const name = new URL(req.url, "http://localhost").pathname;
     requests.push(name);
+    // A response that never ends: its head and a line, then nothing.
+    if (name.startsWith("/stall/")) {
+      res.writeHead(200, {"Content-Type": "text/plain"});
+      res.write("# a key script that never comes\n");
+      return;
+    }
     const file = name === "/replay.html" ? path.join(__dirname, "replay.html") :
         name.startsWith("/demo/") ? path.join(demo, path.basename(name)) :
         name.startsWith("/fixtures/") ? path.join(fixtures, path.basename(name)) :
@@ -221,24 +234,54 @@ const cases = {
         `longest gap ${gaps.longest.toFixed(1)} ms`);
   },
 
+  async "a game longer than ten minutes replays to its own end, the headless player's trace"(page, base) {
+    fs.writeFileSync(path.join(fixtures, "long.keys"), "300 tap Space\n700000 down Right\n700400 up Right\n" +
+        "705000 tap Esc\n");
+    const expected = path.join(work, "long_headless.jsonl");
+    execFileSync(headless, ["--keys", path.join(fixtures, "long.keys"), "--trace", expected]);
+    await page.goto(`${base}/replay.html?keys=fixtures/long.keys`);
+    await page.waitForFunction(() => replay.trace !== null || replay.error, {timeout: 120000});
+    const trace = await page.evaluate(() => replay.trace || replay.error);
+    fs.writeFileSync(path.join(work, "long_web.jsonl"), trace);
+    const exit = JSON.parse(trace.trim().split("\n").pop());
+    assert(exit.ev === "exit" && exit.ended_by === "program" && exit.t > 705000, "the replay ended " + JSON.stringify(exit));
+    assert(trace === fs.readFileSync(expected, "utf8"), "traces differ: long_web.jsonl, long_headless.jsonl in " + work);
+  },
+
   async "outside input is refused with its reason in the note, and the page plays on"(page, base, device, server) {
     const expectedError = spawnSync(path.resolve(headless), ["--keys", "bad.keys", "--trace", "/dev/null"], {cwd: fixtures})
         .stderr.toString().trim();
     assert(/^bad\.keys:3: /.test(expectedError), "headless: " + expectedError);
     const other = `http://localhost:${server.address().port}`;
+    // A day of play's worth of lines and more: a key script larger than the page takes.
+    const line = "# " + "x".repeat(61) + "\n";
+    fs.writeFileSync(path.join(fixtures, "huge.keys"), line.repeat((5 << 20) / line.length));
+    const link = (text) => "/#keys=" + zlib.deflateRawSync(text).toString("base64url");
     const table = [
       {url: `/?keys=${encodeURIComponent(other + "/demo/demo.keys")}`, says: "?keys= takes only a key script of this site"},
       {url: "/?keys=fixtures/bad.keys", says: expectedError},
       {url: "/?keys=fixtures/none.keys", says: "fixtures/none.keys: 404"},
-      {url: "/#keys=notdeflate", says: ""},
+      {url: "/?keys=fixtures/huge.keys", says: "fixtures/huge.keys: larger than any game's key script (more than 4 MiB)"},
+      {url: "/?keys=stall/forever.keys", says: "stall/forever.keys: no answer for 10 s"},
+      {url: "/#keys=notdeflate", says: "this link's game cannot be read: its key script has a block of an unknown kind"},
+      {url: "/#keys=AB$D", says: "this link's game cannot be read: character 3 is not base64url"},
+      {url: link("100 tap Spacebar\n"), says: "this link's game cannot be read: line 1: unknown key 'Spacebar'"},
+      // 256 MiB of zeros in a link of 350 KB: read as far as the cap, no further.
+      {url: link(Buffer.alloc(256 << 20, 0x30)), says: "this link's game cannot be read: its key script inflates to more than 4 MiB",
+       small: true},
     ];
-    for (const {url, says} of table) {
+    let plain = 0;
+    for (const {url, says, small} of table) {
       requests.length = 0;
       await page.goto(base + url);
       await firstPicture(page);
-      await page.waitForFunction(() => document.getElementById("note").textContent !== "", {timeout: 10000});
+      await page.waitForFunction(() => document.getElementById("note").textContent !== "", {timeout: 20000});
       const text = await note(page);
-      assert(text.includes(says), `${url}: note ${JSON.stringify(text)}, not ${JSON.stringify(says)}`);
+      assert(text.includes(says), `${url.slice(0, 80)}: note ${JSON.stringify(text)}, not ${JSON.stringify(says)}`);
+      // The module's memory stays near what a plain visit takes.
+      const memory = await page.evaluate(() => Module.HEAP8.length);
+      if (!plain) plain = memory;
+      assert(!small || memory <= plain + (24 << 20), `${url.slice(0, 40)}: the module's memory ${memory}, ${plain} at first`);
       assert(!(await page.evaluate(() => document.getElementById("replay").hidden === false)), `${url}: Replay shown`);
       assert(!requests.includes("/demo/demo.keys"), `${url}: fetched ${requests.join(", ")}`);
       await page.waitForFunction(() => paddle13.game().running, {timeout: 5000});
@@ -260,6 +303,106 @@ const cases = {
     assert(refusal.includes("66,614 bytes") && refusal.includes("66,613 bytes"), "note: " + refusal);
     assert(await page.evaluate(() => allocations === 0), "the large picture was given memory");
     assert((await page.evaluate(() => paddle13.exit)) === null, "the game did not go on");
+  },
+
+  // Served as python3 -m http.server serves it: a Last-Modified and no word on
+  // caching, so the browser may take the files as fresh for weeks. A second
+  // build put over the first must be what the new build's cache keeps.
+  async "a build deployed over another is what the page keeps, every file of it"(page) {
+    const folder = fs.mkdtempSync(path.join(work, "deployed-"));
+    fs.cpSync(site, folder, {recursive: true});
+    const old = new Date(Date.now() - 365 * 24 * 3600 * 1000).toUTCString();
+    const server = http.createServer((req, res) => {
+      const name = new URL(req.url, "http://localhost").pathname;
+      const file = path.join(folder, name === "/" ? "index.html" : name);
+      fs.readFile(file, (error, data) => {
+        res.writeHead(error ? 404 : 200, {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+          "Last-Modified": old});
+        res.end(error ? undefined : data);
+      });
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const base = `http://127.0.0.1:${server.address().port}`;
+    try {
+      const cacheNames = () => page.evaluate(() => caches.keys());
+      await page.goto(base + "/");
+      await firstPicture(page);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+      const [first] = await cacheNames();
+      // The second build: every file changed, the module by a custom section
+      // at its end (id 0, its size, a name), which leaves it a module.
+      const section = Buffer.concat([Buffer.from([0, 9, 8]), Buffer.from("build2..")]);
+      for (const name of fs.readdirSync(folder)) {
+        const file = path.join(folder, name);
+        if (!fs.statSync(file).isFile()) continue;
+        if (name.endsWith(".wasm")) fs.appendFileSync(file, section);
+        else if (name.endsWith(".js")) fs.appendFileSync(file, "\n// the second build\n");
+        else if (name.endsWith(".html")) fs.appendFileSync(file, "<!-- the second build -->\n");
+      }
+      const worker = path.join(folder, "sw.js");
+      fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/paddle13-[0-9a-f]+/, "paddle13-second"));
+      await page.reload();
+      await page.waitForFunction(async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === "paddle13-second";
+      }, {timeout: 15000}).catch(async () => { throw new Error(`caches ${await cacheNames()}, first ${first}`); });
+      const kept = await page.evaluate(async () => {
+        const cache = await caches.open("paddle13-second");
+        const out = {};
+        for (const request of await cache.keys()) {
+          const bytes = await (await cache.match(request)).arrayBuffer();
+          out[new URL(request.url).pathname] = [...new Uint8Array(await crypto.subtle.digest("SHA-256", bytes))]
+              .map((b) => b.toString(16).padStart(2, "0")).join("");
+        }
+        return out;
+      });
+      const digest = (file) => require("crypto").createHash("sha256").update(fs.readFileSync(file)).digest("hex");
+      const names = Object.keys(kept);
+      assert(names.length >= 6, "kept: " + names.join(" "));
+      const stale = names.filter((name) => kept[name] !== digest(path.join(folder, name === "/" ? "index.html" : name)));
+      assert(stale.length === 0, "the new build's cache holds the old " + stale.join(", "));
+    } finally {
+      await page.evaluate(async () => {
+        for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+        for (const name of await caches.keys()) await caches.delete(name);
+      }).catch(() => {});
+      server.close();
+    }
+  },
+
+  async "a second game's link opened in the same tab replays that game"(page, base) {
+    const link = (text) => base + "/#keys=" + zlib.deflateRawSync(text).toString("base64url");
+    await page.goto(link("100 tap Space\n"));
+    await page.waitForFunction(() => document.getElementById("replay").textContent === "Replay", {timeout: 15000});
+    await page.waitForFunction(() => paddle13.game().mode === "play", {timeout: 10000});
+    // Ended by its Esc once play has begun: the sign then gives its score.
+    await Promise.all([page.waitForNavigation({timeout: 15000}),
+      page.evaluate((to) => { location.href = to; }, link("100 tap Space\n6000 tap Esc\n"))]);
+    await page.waitForFunction(() => document.getElementById("replay").textContent.startsWith("Replay - final score"),
+        {timeout: 15000}).catch(async () => {
+      throw new Error(`the second link was not replayed: sign ${await page.$eval("#replay", (e) => e.textContent)}`);
+    });
+  },
+
+  async "a first shared link opened without the network says that it needs it once"(page, base) {
+    await page.goto(base + "/");
+    await firstPicture(page);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+    unreachable = true;
+    try {
+      await page.goto(base + "/#keys=" + zlib.deflateRawSync("100 tap Space\n").toString("base64url"));
+      await page.reload();
+      await page.waitForFunction(() => document.getElementById("hint").textContent.includes("needs the network once"),
+          {timeout: 10000}).catch(async () => {
+        throw new Error(`the page says ${JSON.stringify(await page.$eval("#hint", (e) => e.textContent))}`);
+      });
+    } finally {
+      unreachable = false;
+      await page.evaluate(async () => {
+        for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+        for (const name of await caches.keys()) await caches.delete(name);
+      }).catch(() => {});
+    }
   },
 
   async "opened from a file, the page says how to serve it"(page) {
@@ -289,6 +432,8 @@ const devices = {
   let failed = 0;
   try {
     for (const [name, run] of Object.entries(cases)) {
+      // A part of a name picks the cases to run, for a quicker look.
+      if (process.env.WEB_TEST_ONLY && !name.includes(process.env.WEB_TEST_ONLY)) continue;
       const key = Object.keys(devices).find((k) => name.startsWith(k));
       for (const device of key ? devices[key] : ["desktop"]) {
         const installs = name.includes("installable");

@@ -192,6 +192,36 @@ const cases = {
     assert(text.includes("Keep cool !"), `text screen: ${JSON.stringify(text)}`);
   },
 
+  // Each run ends by unwinding the machine's stack, and Play again runs the
+  // next in the same module: nothing of a game may stay behind. Ended by
+  // Ctrl+Alt+Del in the credits (the firmware's reset), the quickest end;
+  // the top of the module's heap is where a large block then lands.
+  async "two hundred games in one tab leave the module's heap as it was after the tenth"(page) {
+    const heap = () => page.evaluate(() => {
+      const block = Module._malloc(1 << 20);
+      Module._free(block);
+      return {memory: Module.HEAP8.length, top: block};
+    });
+    let tenth = null, last = null;
+    for (let game = 1; game <= 200; ++game) {
+      await page.keyboard.down("ControlLeft");
+      await page.keyboard.down("AltLeft");
+      await page.keyboard.down("Delete");
+      await page.waitForSelector("#again", {visible: true, timeout: 5000});
+      await page.keyboard.up("Delete");
+      await page.keyboard.up("AltLeft");
+      await page.keyboard.up("ControlLeft");
+      // Looked at on every end screen, so that the look itself is alike in each.
+      last = await heap();
+      if (game === 10) tenth = last;
+      await page.click("#again");
+      await page.waitForFunction(() => paddle13.game().running && !document.body.classList.contains("ended"),
+          {timeout: 5000});
+    }
+    assert(last.memory === tenth.memory && last.top === tenth.top,
+        `after the tenth game ${JSON.stringify(tenth)}, after the last ${JSON.stringify(last)}`);
+  },
+
   async "a touch starts play and a touch held on the right third moves the paddle right"(page) {
     const box = await (await page.$("#screen")).boundingBox();
     const y = box.y + box.height / 2;
