@@ -36,7 +36,11 @@ add_custom_target(stripped_programs ALL DEPENDS ${stripped_programs})
 set(PADDLE13_STRIPPED_PROGRAMS ${stripped_programs})
 add_dependencies(stripped_programs background_picture)
 
-install(FILES ${PROJECT_SOURCE_DIR}/dist/paddle13.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry and the AppStream metainfo that software centres list
+# the game by, both under the game's reverse-DNS id.
+set(PADDLE13_APP_ID org.example.p13.paddle13)
+install(FILES ${PROJECT_SOURCE_DIR}/dist/${PADDLE13_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/dist/${PADDLE13_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size ${PADDLE13_ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/paddle13-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME paddle13.png)
@@ -97,4 +101,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Already stripped, and a strip here would cut off the picture behind them.
 set(CPACK_STRIP_FILES OFF)
+# As Debian compresses its own packages.
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

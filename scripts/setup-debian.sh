@@ -4,8 +4,10 @@
 # need, the browser test's packages from the npm registry included (into
 # .cache/web-test, from tests/host/web/package-lock.json); "web" is what the
 # browser page's build and a local server need; "bench" is "test" and what
-# scripts/bench.sh compares against (DOSBox, and nasm for its DOS program).
-#   setup-debian.sh [play|test|web|bench]
+# scripts/bench.sh compares against (DOSBox, and nasm for its DOS program);
+# "windows" is what the Windows build (scripts/windows-deps.sh, the windows
+# preset, its zip) and its test under Wine beside the Linux build need.
+#   setup-debian.sh [play|test|web|bench|windows]
 set -eu
 play="build-essential cmake pkg-config
   libsdl2-dev libcli11-dev libpng-dev libgif-dev libdeflate-dev zlib1g-dev libboost-context-dev"
@@ -16,6 +18,10 @@ test="git libgtest-dev libgmock-dev libbenchmark-dev
   emscripten chromium"
 web="build-essential cmake libpng-dev libdeflate-dev emscripten python3"
 bench="dosbox nasm"
+# MinGW-w64's POSIX-threads compilers; dpkg-dev unpacks the libraries'
+# source packages; Boost's and CLI11's headers serve both builds.
+windows="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev
+  wine wine64 xvfb xauth xdotool zip unzip python3"
 # ISA-L's fast CRC-32 for the traces is built by Debian only where it has
 # assembly for the CPU; elsewhere the build falls back to libdeflate's.
 case "$(dpkg --print-architecture)" in
@@ -27,7 +33,8 @@ case "$mode" in
   test) packages="$play $test" ;;
   web) packages=$web ;;
   bench) packages="$play $test $bench"; mode=test ;;
-  *) echo "usage: $0 [play|test|web|bench]" >&2; exit 2 ;;
+  windows) packages="$play $windows" ;;
+  *) echo "usage: $0 [play|test|web|bench|windows]" >&2; exit 2 ;;
 esac
 # Debian's npm only where no npm is found: one that came with another Node.js
 # would conflict with it.

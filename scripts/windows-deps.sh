@@ -159,6 +159,18 @@ if ! built sdl2; then
   mark sdl2
 fi
 
+# The licences of what the Windows programs carry inside them or beside
+# them, as Debian states them, for the Windows zip.
+licences=$prefix/share/licences
+mkdir -p "$licences"
+for package in libsdl2:SDL2 zlib:zlib libpng1.6:libpng giflib:giflib libdeflate:libdeflate; do
+  src=$(find "$cache/src" -maxdepth 1 -type d -name "${package%%:*}-*" | sort | tail -n1)
+  cp "$src/debian/copyright" "$licences/${package#*:}.txt"
+done
+# The C and C++ run-times that MinGW-w64 links in statically.
+cp /usr/share/doc/mingw-w64-common/copyright "$licences/mingw-w64-runtime.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licences/gcc-runtime.txt"
+
 # Header-only from Debian's packages: CLI11 and Boost (Boost.Context's
 # fibers on Windows Fibers need none of its compiled library).
 for headers in CLI boost; do

@@ -14,8 +14,10 @@ bool IsReadOnly(const struct stat& info, const std::string& target) {
 bool TakeOwnerAndMode(int fd, const struct stat& old_info) {
   // Each may be refused to a user who is not root; what is refused stays this
   // process's own, and a set-ID bit goes with an owner not taken.
-  (void)::fchown(fd, old_info.st_uid, static_cast<gid_t>(-1));
-  (void)::fchown(fd, static_cast<uid_t>(-1), old_info.st_gid);
+  if (::fchown(fd, old_info.st_uid, static_cast<gid_t>(-1)) != 0) {
+  }
+  if (::fchown(fd, static_cast<uid_t>(-1), old_info.st_gid) != 0) {
+  }
   struct stat new_info;
   if (::fstat(fd, &new_info) != 0) return false;
   mode_t mode = old_info.st_mode & 07777;

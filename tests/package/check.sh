@@ -36,6 +36,8 @@ grep -q -- "-fsanitize" "$build/CMakeCache.txt" && shipped=false
 # Small enough to fetch anywhere: the programs are stripped, the debug
 # information stays in the build tree.
 size=$(wc -c < "$deb")
+dpkg-deb --info "$deb" > /dev/null
+ar t "$deb" | grep -qx 'data.tar.xz' || fail "the package's data is not xz-compressed: $(ar t "$deb" | tr '\n' ' ')"
 if $shipped; then
   [ "$size" -le 1048576 ] || fail "the package is $size bytes, over 1 MB"
 fi
@@ -47,8 +49,10 @@ done
 if ! $shipped; then
   echo "a sanitizer's build: the package's size and policy are not checked"
 elif command -v lintian > /dev/null; then
-  lintian --fail-on error "$deb" > "$work/lintian" 2>&1 || { cat "$work/lintian" >&2; fail "lintian found errors"; }
+  lintian --pedantic --fail-on error "$deb" > "$work/lintian" 2>&1 || { cat "$work/lintian" >&2; fail "lintian found errors"; }
   grep -E '^[WE]:' "$work/lintian" || true
+  # Built as Debian builds its own: no hardening left out.
+  ! grep -E 'hardening' "$work/lintian" || fail "lintian finds hardening left out"
 else
   echo "no lintian: the package's policy is not checked"
 fi
@@ -87,7 +91,21 @@ else
   echo "no xvfb-run: the installed paddle13 is not started"
 fi
 
-desktop=$root/usr/share/applications/paddle13.desktop
+# Software centres find the game by its metainfo, named for the reverse-DNS
+# id that the desktop entry bears too.
+id=org.example.p13.paddle13
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+desktop=$root/usr/share/applications/$id.desktop
+[ -f "$metainfo" ] || fail "no metainfo $id.metainfo.xml"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+  fail "the metainfo launches another desktop entry than $id.desktop"
+if command -v appstreamcli > /dev/null; then
+  appstreamcli validate --pedantic --no-net --explain "$metainfo" > "$work/appstream" 2>&1 ||
+    { cat "$work/appstream" >&2; fail "the metainfo does not validate"; }
+  ! grep -qE '^[EWIP]:' "$work/appstream" || { cat "$work/appstream" >&2; fail "the metainfo has remarks"; }
+else
+  echo "no appstreamcli: the metainfo is not validated"
+fi
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$bin/$exec_name" ] || fail "the desktop entry starts '$exec_name', which the package does not hold"

@@ -162,7 +162,8 @@ TEST_F(KeyRecordingTest, AnotherProcessIsRefusedWhileARunRecordsAndNotOnceItIsKi
     KeyRecording recording;
     std::string error;
     if (!recording.Open(path_, "a comment", error) || !recording.Begin(error)) ::_exit(10);
-    ::write(ready[1], "r", 1);
+    // The parent waits on this byte; without it the parent's read fails the test.
+    if (::write(ready[1], "r", 1) != 1) ::_exit(11);
     ::pause();
     ::_exit(0);
   }

@@ -1,0 +1,12 @@
+# The page as an HTML5 zip, as game sites take a game: every file of the
+# site with index.html at the zip's root, playing from any static host and
+# inside a page of another origin's (an iframe).
+find_program(PADDLE13_ZIP zip REQUIRED)
+set(web_zip ${CMAKE_BINARY_DIR}/paddle13-web.zip)
+add_custom_target(paddle13-web-zip
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${web_zip}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/site ${PADDLE13_ZIP} -q -9 -X -r ${web_zip} .
+  BYPRODUCTS ${web_zip}
+  COMMENT "Packing paddle13-web.zip"
+  VERBATIM)
+add_dependencies(paddle13-web-zip paddle13-web-worker paddle13-web-page)
