@@ -131,22 +131,53 @@ function result(what, value, op, goal, unit, detail) {
       await page.close();
     }
 
-    // Each load in a fresh context, so nothing comes from a cache.
-    const firsts = [];
-    for (let i = 0; i < 7; ++i) {
+    // Each load in a fresh context, so nothing comes from a cache. The
+    // loading words' #info, looked at every few milliseconds: whether it was
+    // ever laid out before the first picture.
+    const watchWords = () => {
+      window.wordsShown = false;
+      const look = () => {
+        const info = document.getElementById("info");
+        if (info && document.body.classList.contains("loading") && getComputedStyle(info).contentVisibility === "visible") {
+          window.wordsShown = true;
+        }
+        if (!performance.getEntriesByName("paddle13-first-picture").length) setTimeout(look, 4);
+      };
+      look();
+    };
+    const coldLoad = async (network) => {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.evaluateOnNewDocument(hooks);
+      await page.evaluateOnNewDocument(watchWords);
+      // Before the service worker keeps anything: its own fetches would fill the cache unthrottled.
+      await page.evaluateOnNewDocument(() => { if (navigator.serviceWorker) navigator.serviceWorker.register = () => new Promise(() => {}); });
       await page.setViewport({width: 960, height: 720});
+      if (network) await page.emulateNetworkConditions(network);
       await page.goto(base);
-      await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});
-      firsts.push(await page.evaluate(() => paddle13.firstFrameMs));
+      await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 60000});
+      const seen = await page.evaluate(() => ({first: paddle13.firstFrameMs, words: wordsShown,
+        paint: (performance.getEntriesByName("first-contentful-paint")[0] || {startTime: null}).startTime}));
       await context.close();
-    }
-    firsts.sort((a, b) => a - b);
+      return seen;
+    };
+    const fast = [];
+    for (let i = 0; i < 7; ++i) fast.push(await coldLoad(null));
+    const firsts = fast.map((f) => f.first).sort((a, b) => a - b);
     console.log(`navigation to the first attract frame on the canvas: median ${firsts[3].toFixed(1)} ms ` +
         `(min ${firsts[0].toFixed(1)}, max ${firsts[6].toFixed(1)}, 7 loads); goal <= 100 ms`);
     result("page: navigation to the first frame", firsts[3].toFixed(1), "<=", "100", "ms", "median of 7 cold loads");
+    const wordy = fast.filter((f) => f.words).length;
+    console.log(`the loading words laid out on ${wordy} of those 7 loads; goal 0`);
+    result("page: loading words on a fast load", wordy, "<=", "0", "loads", "of the 7 cold loads");
+    // A slow link (160 KB/s): the loading words are the page's first paint.
+    const slow = [];
+    for (let i = 0; i < 5; ++i) slow.push(await coldLoad({offline: false, download: 160 * 1024, upload: 160 * 1024, latency: 10}));
+    const paints = slow.map((f) => (f.words ? f.paint : Infinity)).sort((a, b) => a - b);
+    console.log(`the loading words painted on a slow link: median ${paints[2].toFixed(1)} ms after navigation ` +
+        `(min ${paints[0].toFixed(1)}, max ${paints[4].toFixed(1)}, 5 loads at 160 KB/s); goal <= 200 ms`);
+    result("page: loading words on a slow link", paints[2].toFixed(1), "<=", "200", "ms",
+        "median first paint of 5 cold loads at 160 KB/s");
 
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(hooks);

@@ -5,12 +5,6 @@
 // and again, with the text screen it leaves between runs.
 const $ = (id) => document.getElementById(id);
 const HINT = "Press a key or tap to start. Move with the arrows or the two sides. Esc ends.";
-// The loading state's words are laid out only once a load has taken this
-// long since navigation: the first text the page lays out costs Chromium some
-// 15 ms of fonts, which a quick load would otherwise pay before its first
-// picture. The page's style shows them then by itself, before this script
-// has come; the class does it where the style cannot.
-const SLOW_LOAD_MS = 200;
 
 function fullscreen() {
   if (document.fullscreenElement) document.exitFullscreen();
@@ -152,7 +146,6 @@ function start() {
 // writes traces.
 const build = location.hash.startsWith("#keys=") || new URLSearchParams(location.search).has("keys") ||
     (window.paddle13 && window.paddle13.trace) ? "paddle13-replay" : "paddle13";
-setTimeout(() => document.body.classList.add("slow"), Math.max(0, SLOW_LOAD_MS - performance.now()));
 // The replay build is kept for play without the network only once a replay
 // has fetched it.
 const loader = makeLoader($("hint"), $("progress"), build + ".wasm", build === "paddle13-replay"

@@ -142,6 +142,8 @@ module.exports = ({assert, sleep, game, startPlay, holdMoves, screenshotPixels, 
         const counting = seen.filter((s) => s.loading && /^Loading the game\u2026 \d+ %$/.test(s.text) && s.value > 0 && s.value < 1);
         assert(counting.length >= 3, `the loading state did not count: ${JSON.stringify([...new Set(seen.map((s) => s.text + " " + s.value))])}`);
         assert(seen.filter((s) => s.loading).every((s) => s.buttons === "hidden"), "buttons shown while loading");
+        // The head's own timer showed them (the page's policy lets its script run).
+        assert(await page.evaluate(() => document.documentElement.classList.contains("slow")), "the loading words' timer did not run");
         await waitFor(page, () => !document.body.classList.contains("loading"));
         const hint = await page.$eval("#hint", (e) => e.textContent);
         assert(await page.$eval("h1", (e) => e.textContent) === "Paddle13", "no name");
