@@ -176,21 +176,25 @@ int Run(WindowHost& h) {
     pump = SleepUntil(h, std::min({MachineDueUs(h, machine), h.window.NextLookUs(), input_us, h.notes.NextDueUs()}), descriptors);
   }
   h.pads.CloseAll();
-  h.window.Park();
-  if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) {
-    ShowTextScreen(rows, h.window.Parked(), h.window.Place());
+  const bool display_gone = DisplayGone();
+  if (!display_gone) {
+    h.window.Park();
+    if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) {
+      ShowTextScreen(rows, h.window.Parked(), h.window.Place());
+    }
+    h.window.Close();
   }
-  h.window.Close();
   const bool audio_closed = h.audio.Close();
-  // SDL_Quit would wait for an audio device left behind.
-  if (audio_closed) SDL_Quit();
+  // SDL_Quit would wait for an audio device left behind, or on a display gone.
+  if (audio_closed && !display_gone) SDL_Quit();
   h.timing.Write();
   const int code = h.session.RecordingFailed()      ? kUsageError
                    : !h.session.Errors().empty()    ? kOutputFailed
                                                     : h.session.End().result.exit_code;
-  // The audio keeper left behind still uses the audio output and SDL: the
-  // process ends here, every output finished, with nothing torn down under it.
-  if (!audio_closed) {
+  // The audio keeper left behind still uses the audio output and SDL, and a
+  // window of a display gone cannot be put away: the process ends here,
+  // every output finished, with nothing torn down under it.
+  if (!audio_closed || display_gone) {
     std::fflush(nullptr);
     std::_Exit(code);
   }

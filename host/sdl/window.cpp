@@ -113,6 +113,7 @@ bool Window::Open() {
                              std::min(height_, kMode13hHeight + 2 * kCaptureBorder));
   }
   event_fd_ = WindowEventDescriptor(window_);
+  CatchDisplayLoss(window_);
   surface_ = nullptr;
   if (EnsureSurface()) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
   have_shown_ = false;

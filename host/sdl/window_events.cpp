@@ -9,6 +9,7 @@
 namespace {
 
 std::atomic<bool> g_display_failed{false};
+std::atomic<bool> g_display_gone{false};
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 int SayDisplayError(Display* display, XErrorEvent* error) {
@@ -21,6 +22,18 @@ int SayDisplayError(Display* display, XErrorEvent* error) {
   }
   return 0;
 }
+
+// The display's connection is gone (the X server ended or was killed):
+// Xlib's own handler would end the process there, with its outputs
+// unfinished. Returning leaves the connection dead, its calls doing
+// nothing, and the game ends the orderly way.
+void DisplayLost(Display*, void*) {
+  g_display_gone.store(true);
+  if (!g_display_failed.exchange(true)) {
+    std::fprintf(stderr, "paddle13: the X display's connection is lost; ending the game\n");
+  }
+}
+int NoteDisplayLost(Display*) { return 0; }
 #endif
 
 }  // namespace
@@ -70,7 +83,23 @@ bool WindowManagerRunning(SDL_Window* window) {
 void CatchDisplayErrors() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   XSetErrorHandler(SayDisplayError);
+  // Said by DisplayLost instead, once per display.
+  XSetIOErrorHandler(NoteDisplayLost);
+#endif
+}
+
+void CatchDisplayLoss(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    XSetIOErrorExitHandler(info.info.x11.display, DisplayLost, nullptr);
+  }
+#else
+  (void)window;
 #endif
 }
 
 bool DisplayFailed() { return g_display_failed.load(); }
+
+bool DisplayGone() { return g_display_gone.load(); }

@@ -21,5 +21,12 @@ bool WindowManagerRunning(SDL_Window* window);
 // orderly way. Once SDL's video has started (SDL puts a handler of its own
 // in place then). Nothing off X11.
 void CatchDisplayErrors();
-// Whether the display reported an error.
+// Likewise the loss of the display's connection (its server ended): said
+// once, DisplayFailed true, the process left to end the orderly way. For
+// the display of the window, once it is open.
+void CatchDisplayLoss(SDL_Window* window);
+// Whether the display reported an error or was lost.
 bool DisplayFailed();
+// Whether the display's connection is lost: nothing more may be asked of
+// it, not even a window's end, which SDL would wait on for ever.
+bool DisplayGone();

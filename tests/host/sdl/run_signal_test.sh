@@ -10,7 +10,7 @@
 
 paddle13=$1
 work=$2
-need_tools "the SDL signal test" "xvfb python3" Xvfb python3
+need_tools "the SDL signal test" "xvfb xdotool python3" Xvfb xdotool python3
 
 if outer_run; then
   exec_under_xvfb "$@"
@@ -109,5 +109,35 @@ for c in "silent_term SIGTERM 143" "silent_hup SIGHUP 129"; do
   fi
   echo "ok $name: exit code $code ${seconds} s after $signame, $(cat "$name.err")"
 done
+
+# 3. The X server goes away under the game (killed, as a session's end
+#    does): the game ends the orderly way within a few seconds, its trace
+#    whole and under its name, the loss said in one line.
+dir=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+xserver=$!
+for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+gone=":$(tr -d '\n' <"$dir/display")"
+rm -f lost.jsonl lost.exit
+DISPLAY=$gone PADDLE13_EXIT_REPORT="$work/lost.exit" "$paddle13" --trace "$work/lost.jsonl" >lost.out 2>lost.err &
+game=$!
+for _ in $(seq 100); do DISPLAY=$gone xdotool search --name '^Paddle13$' >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 1
+kill -KILL "$xserver"
+killed=$SECONDS
+for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$game" 2>/dev/null; then
+  kill -KILL "$game"
+  fail "lost: the game has not ended 10 s after its X server went: $(cat lost.err)"
+fi
+code=0
+wait "$game" || code=$?
+rm -rf "$dir"
+[ "$code" -eq 1 ] || fail "lost: exit code $code, expected 1: $(cat lost.err)"
+[ "$(grep -c 'paddle13' lost.err)" -eq 1 ] && grep -q "^paddle13: the X display's connection is lost; ending the game$" lost.err ||
+  fail "lost: stderr says $(cat lost.err)"
+tail -1 lost.jsonl | grep -q '"ev":"exit".*"ended_by":"host"' || fail "lost: the trace ends $(tail -c 200 lost.jsonl)"
+[ -z "$(find "$work" -name 'lost.jsonl.*')" ] || fail "lost: a temporary is left: $(find "$work" -name 'lost.jsonl.*')"
+echo "ok lost: exit code $code $((SECONDS - killed)) s after the X server went, the trace whole, '$(grep paddle13 lost.err)'"
 
 echo "all SDL signal checks passed"
