@@ -89,18 +89,7 @@ std::string Fit(std::string_view text) {
 }  // namespace
 
 std::string FillWords(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 1] >= '0' && pattern[i + 1] <= '9' &&
-        pattern[i + 2] == '}') {
-      const size_t n = static_cast<size_t>(pattern[i + 1] - '0');
-      if (n < values.size()) out += values.begin()[n];
-      i += 2;
-      continue;
-    }
-    out += pattern[i];
-  }
-  return out;
+  return Fill(pattern, values);
 }
 
 std::string FormatPlayed(uint64_t length_ms) {

@@ -169,11 +169,9 @@ std::string Fill(std::string_view text, std::initializer_list<std::string_view> 
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '{' && i + 2 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9' && text[i + 2] == '}') {
       const size_t n = static_cast<size_t>(text[i + 1] - '0');
-      if (n < values.size()) {
-        out += values.begin()[n];
-        i += 2;
-        continue;
-      }
+      if (n < values.size()) out += values.begin()[n];
+      i += 2;
+      continue;
     }
     out += text[i];
   }

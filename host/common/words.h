@@ -85,7 +85,41 @@
   X(PictureTooLarge)    /* {0} the file, {1} its bytes, {2} the most the game draws */        \
   X(PictureNotKept)     /* a good picture the page could not keep */                          \
   X(NoOffline)          /* {0} why the page will not play offline */                          \
-  X(FromFile)           /* opened as a file: what the page cannot do then */
+  X(FromFile)           /* opened as a file: what the page cannot do then */                  \
+  /* The end screen, the hall of fame's list and a replay from it, in the overlay. */         \
+  X(GameOver)           /* the end screen's title */                                         \
+  X(BestScore)                                                                               \
+  X(EndScore)                                                                                \
+  X(TimePlayed)                                                                              \
+  X(NewBest)                                                                                 \
+  X(Place)              /* {0} the game's place, {1} of how many */                          \
+  X(NotKept)                                                                                 \
+  X(PlayAgainKeys)                                                                           \
+  X(PlayAgainKeysTap)   /* the same where the screen is touched */                           \
+  X(SeeHallOfFame)                                                                           \
+  X(ReplayIt)                                                                                \
+  X(ShareIt)                                                                                 \
+  X(CopyPath)                                                                                \
+  X(Quit)                                                                                    \
+  X(HallOfFame)         /* the list's title */                                               \
+  X(ColumnBest)         /* at most 5 characters */                                           \
+  X(ColumnEnd)          /* at most 5 characters */                                           \
+  X(ColumnTime)         /* at most 7 characters */                                           \
+  X(ColumnDate)         /* at most 10 characters */                                          \
+  X(NoneKept)                                                                                \
+  X(Choose)                                                                                  \
+  X(ReplayChosen)                                                                            \
+  X(Back)                                                                                    \
+  X(ReplaySign)         /* {0} the game's best score */                                      \
+  X(ReplayPaused)       /* {0} the same */                                                   \
+  X(ReplaySpeed)        /* {0} times as fast */                                              \
+  X(ReplayToEnd)                                                                             \
+  X(ReplayKeys)                                                                              \
+  X(ReplayKeysMore)                                                                          \
+  X(ScoreConfirmed)     /* {0} the best score */                                             \
+  X(ScoreDiffers)       /* {0} kept, {1} replayed */                                         \
+  X(CannotKeep)         /* followed by why */                                                \
+  X(PathCopied)
 
 enum class Word : uint16_t {
 #define PADDLE13_WORD_ID(name) name,
@@ -150,7 +184,7 @@ const Language& PickLanguage(std::span<const std::string_view> wanted);
 const Language& LanguageFromEnvironment(const char* (*get_env)(const char*));
 
 // A text with "{0}", "{1}"... replaced by what is given; a number without a
-// value is left as it stands.
+// value is left out, and any other brace stands as written.
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> values);
 
 // A text in the overlay's code page 437: letters it lacks lose their accent

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/common/presenter.h"
+#include "host/common/words.h"
 
 namespace {
 
@@ -132,6 +133,28 @@ TEST(FameScreens, EveryLineFitsWhateverTheNumbersAndTheWords) {
     ExpectFits(CannotKeepText("/home/someone/.local/share/paddle13/game-00000001.keys: cannot create it: "
                               "Read-only file system", *words));
   }
+}
+
+TEST(FameScreens, EveryLanguagesScreensFitAndKeepTheirOwnWords) {
+  std::vector<FameEntry> entries;
+  for (uint16_t i = 0; i < kListed; ++i) entries.push_back(Entry(65535, 65535, UINT64_MAX, "2027-01-05T01:11:02Z"));
+  std::vector<const FameEntry*> best;
+  for (const FameEntry& entry : entries) best.push_back(&entry);
+  for (const Language* language : Languages()) {
+    const FameWords& words = FameWordsFor(*language);
+    EXPECT_EQ(&FameWordsFor(*language), &words) << "made once";
+    const std::string end = EndScreenText({65535, 65535, UINT64_MAX, Place(3, 12)}, FameKeys{true, true, false}, words);
+    EXPECT_NE(end.substr(0, end.find('\n')).find(ToCodePage437((*language)[Word::GameOver])), std::string::npos)
+        << language->tag << ": " << end;
+    EXPECT_NE(end.find(ToCodePage437(Fill((*language)[Word::Place], {"3", "12"}))), std::string::npos) << end;
+    ExpectFits(end);
+    ExpectFits(FameListText(best, 3, FameKeys{false, false, true}, words));
+    ExpectFits(ReplaySignText(65535, true, 4, words));
+    ExpectFits(ReplayKeysText(words));
+    ExpectFits(ReplayCheckText(65535, 65534, words));
+  }
+  // The overlay's code page: the screens' text is what it draws.
+  EXPECT_NE(FameWordsFor(LanguageByTag("fr")).game_over.find('\x90'), std::string_view::npos);
 }
 
 TEST(ReplaySign, GivesTheKeptBestAndHowItRuns) {

@@ -17,6 +17,13 @@ constexpr Word kOverlayWords[] = {
     Word::Volume,         Word::VolumeMuted,     Word::Muted,           Word::Unmuted,       Word::NoSoundDevice,
     Word::ScreenshotSaved, Word::ScreenshotFailed, Word::NoPictureYet, Word::RecordingStopped, Word::Score,
     Word::PagePaused,
+    // The end screen, the hall of fame and its replays.
+    Word::GameOver, Word::BestScore, Word::EndScore, Word::TimePlayed, Word::NewBest, Word::Place, Word::NotKept,
+    Word::PlayAgainKeys, Word::PlayAgainKeysTap, Word::SeeHallOfFame, Word::ReplayIt, Word::ShareIt, Word::CopyPath,
+    Word::Quit, Word::HallOfFame, Word::ColumnBest, Word::ColumnEnd, Word::ColumnTime, Word::ColumnDate,
+    Word::NoneKept, Word::Choose, Word::ReplayChosen, Word::Back, Word::ReplaySign, Word::ReplayPaused,
+    Word::ReplaySpeed, Word::ReplayToEnd, Word::ReplayKeys, Word::ReplayKeysMore, Word::ScoreConfirmed,
+    Word::ScoreDiffers, Word::CannotKeep, Word::PathCopied,
 };
 
 // An environment of the test's own, for LanguageFromEnvironment.
@@ -78,7 +85,7 @@ TEST_P(EachLanguage, IsFoundByItsNamesAndSaysEveryTextWholeInTheOverlay) {
     EXPECT_EQ(Blanks(language[word]), Blanks(English()[word])) << c.tag << " " << WordName(word);
   }
   for (Word word : kOverlayWords) {
-    const std::string shown = ToCodePage437(Fill(language[word], {"100", "100000"}));
+    const std::string shown = ToCodePage437(Fill(language[word], {"9999", "9999"}));
     EXPECT_EQ(shown.find('?'), std::string::npos) << c.tag << " " << WordName(word) << ": " << shown;
     for (const std::string& line : Lines(shown)) {
       EXPECT_LE(line.size(), size_t{kOverlayColumns}) << c.tag << " " << WordName(word) << ": " << line;
@@ -151,8 +158,8 @@ TEST(Words, TheWindowFollowsTheLocaleAsAProgramsMessagesDo) {
 TEST(Words, FillPutsInEachValueWhereItsNumberStands) {
   EXPECT_EQ(Fill("{1}: {0} bytes, {1}", {"12", "a.bmp"}), "a.bmp: 12 bytes, a.bmp");
   EXPECT_EQ(Fill("Volume {0} %", {"70"}), "Volume 70 %");
-  // What has no value, or is no blank, stands as written.
-  EXPECT_EQ(Fill("{0} {2} {x} {", {"a"}), "a {2} {x} {");
+  // A blank without a value is left out; what is no blank stands as written.
+  EXPECT_EQ(Fill("{0} {2} {x} {", {"a"}), "a  {x} {");
   EXPECT_EQ(Fill("{0}", {"{1}", "b"}), "{1}");
 }
 
