@@ -1,7 +1,34 @@
 #include "host/common/fame_flow.h"
 
+#include <array>
 #include <utility>
 #include <vector>
+
+namespace {
+
+struct FameKeyRow {
+  std::string_view key;
+  FameCommand command;
+};
+
+// A pad's A plays Space and its Back plays Esc; a tap plays Space.
+constexpr std::array kFameKeys{
+    FameKeyRow{"Enter", FameCommand::kGo},         FameKeyRow{"GreyEnter", FameCommand::kGo},
+    FameKeyRow{"Space", FameCommand::kGo},         FameKeyRow{"H", FameCommand::kShowList},
+    FameKeyRow{"R", FameCommand::kReplay},         FameKeyRow{"S", FameCommand::kShare},
+    FameKeyRow{"C", FameCommand::kCopyPath},       FameKeyRow{"Up", FameCommand::kUp},
+    FameKeyRow{"GreyUp", FameCommand::kUp},        FameKeyRow{"Down", FameCommand::kDown},
+    FameKeyRow{"GreyDown", FameCommand::kDown},    FameKeyRow{"Esc", FameCommand::kBack},
+};
+
+}  // namespace
+
+std::optional<FameCommand> FameCommandOfKey(std::string_view key_name) {
+  for (const FameKeyRow& row : kFameKeys) {
+    if (row.key == key_name) return row.command;
+  }
+  return std::nullopt;
+}
 
 void FameFlow::GameEnded(KeptGame game, const FamePlace& place) {
   game_ = std::move(game);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/common/fame_screens.h"
 #include "host/common/fame_words.h"
@@ -24,6 +25,11 @@ enum class FameCommand : uint8_t {
   kDown,
   kBack,      // Esc: the list goes back to what opened it; the end screen quits
 };
+
+// The PC key (a keyboard's, or the one a pad's button or a tap plays) that
+// asks a command on these screens, by the key table's name; none for a key
+// that asks nothing here.
+std::optional<FameCommand> FameCommandOfKey(std::string_view key_name);
 
 // What the host is to do.
 enum class FameDo : uint8_t {

@@ -42,17 +42,13 @@ void AddPair(std::vector<std::string>& lines, std::string_view a, std::string_vi
   }
 }
 
-// Lines joined, the title (the first line) centred over the widest of them.
+// Lines joined, each within the overlay's width. The presenter centres each
+// line, so a block that must keep its columns is made of lines of one width.
 std::string Joined(std::vector<std::string> lines) {
-  size_t width = 0;
+  std::string out;
   for (std::string& line : lines) {
     if (line.size() > kColumns) line.resize(kColumns);
-    width = std::max(width, line.size());
-  }
-  if (!lines.empty() && lines[0].size() < width) lines[0].insert(0, (width - lines[0].size()) / 2, ' ');
-  std::string out;
-  for (const std::string& line : lines) {
-    if (!out.empty()) out += '\n';
+    if (&line != &lines.front()) out += '\n';
     out += line;
   }
   return out;
@@ -172,10 +168,10 @@ std::string FameListText(const std::vector<const FameEntry*>& best, size_t chose
   }
   // mark, place, best, end, time, date
   constexpr size_t kPlace = 2, kScore = 5, kTime = 7, kDate = 10;
-  lines.push_back("   " + RightAligned(words.column_best.substr(0, kScore), kScore) + " " +
+  lines.push_back("    " + RightAligned(words.column_best.substr(0, kScore), kScore) + " " +
                   RightAligned(words.column_end.substr(0, kScore), kScore) + " " +
                   RightAligned(words.column_time.substr(0, kTime), kTime) + " " +
-                  std::string(words.column_date.substr(0, kDate)));
+                  LeftAligned(words.column_date, kDate));
   for (size_t i = 0; i < best.size(); ++i) {
     const KeptGame& game = best[i]->game;
     std::string line(1, i == chosen ? kChosenMark : ' ');

@@ -63,6 +63,14 @@ std::string HallOfFameFolder(const char* xdg_data_home, const char* home) {
   return {};
 }
 
+std::optional<KeptGame> ReadKeptGameFile(const std::string& path) {
+  std::string text, why;
+  ReadEntry(path, text, why);
+  KeptGame game;
+  if (!why.empty() || ParseKeptGame(text, game, why) != KeptGameRead::kKept) return std::nullopt;
+  return game;
+}
+
 bool FileHallOfFame::List(std::vector<StoredEntry>& entries, std::string& error) {
   entries.clear();
   if (folder_.empty()) return true;

@@ -3,6 +3,7 @@
 // player's data, each written whole under a temporary name and renamed into
 // place, so that a run killed while it keeps a game leaves no half entry.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ std::string HallOfFameFolder(const char* xdg_data_home, const char* home);
 // The largest file read as an entry: far beyond any game played by hand, so
 // that a large foreign file in the folder costs no more than this to pass over.
 inline constexpr uint64_t kLargestKeptGame = uint64_t{16} << 20;
+
+// A file that is a whole kept game (a replay's script may be one); none for
+// any other file, or one that cannot be read.
+std::optional<KeptGame> ReadKeptGameFile(const std::string& path);
 
 class FileHallOfFame : public HallOfFameStore {
  public:

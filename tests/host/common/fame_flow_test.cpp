@@ -170,3 +170,24 @@ TEST(FameFlow, AGameNotKeptIsReplayedButHasNoPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FameFlow, KeysAskTheCommandsTheScreensName) {
+  const std::vector<std::pair<std::string_view, std::optional<FameCommand>>> cases{
+      {"Enter", FameCommand::kGo},       {"GreyEnter", FameCommand::kGo}, {"Space", FameCommand::kGo},
+      {"H", FameCommand::kShowList},     {"R", FameCommand::kReplay},     {"S", FameCommand::kShare},
+      {"C", FameCommand::kCopyPath},     {"GreyUp", FameCommand::kUp},    {"Down", FameCommand::kDown},
+      {"Esc", FameCommand::kBack},       {"Left", std::nullopt},          {"F12", std::nullopt},
+      {"enter", std::nullopt},
+  };
+  for (const auto& [key, command] : cases) EXPECT_EQ(FameCommandOfKey(key), command) << key;
+  // What the screens say the keys do, they do.
+  const std::string said = EndScreenText({}, FameKeys{.tap = true, .share = true, .copy_path = true}) +
+                           FameListText({}, 0, FameKeys{.share = true});
+  for (std::string_view key : {"Enter", "Space", "H:", "R:", "S:", "Esc"}) {
+    EXPECT_NE(said.find(key), std::string::npos) << key;
+  }
+}
+
+}  // namespace

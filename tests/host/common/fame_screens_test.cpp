@@ -52,7 +52,7 @@ FameEntry Entry(uint16_t best, uint16_t end, uint64_t length_ms, const char* dat
 TEST(EndScreen, ShowsTheGamesNumbersAndWhatTheKeysDo) {
   const EndFacts facts{42, 7, 93211, Place(3, 12)};
   EXPECT_EQ(EndScreenText(facts, FameKeys{.copy_path = true}),
-            "          GAME OVER\n"
+            "GAME OVER\n"
             "\n"
             "Best score          42\n"
             "Score at the end     7\n"
@@ -97,16 +97,16 @@ TEST(FameList, ListsTheBestWithTheChosenOneMarked) {
   const FameEntry a = Entry(230, 12, 754000, "2027-01-05T01:11:02Z");
   const FameEntry b = Entry(7, 0, 5400000, "2026-12-31T23:59:59Z");
   EXPECT_EQ(FameListText({&a, &b}, 1, FameKeys{.share = true}),
-            "           HALL OF FAME\n"
+            "HALL OF FAME\n"
             "\n"
-            "    Best   End    Time Date\n"
+            "     Best   End    Time Date      \n"
             "  1   230    12   12:34 2027-01-05\n"
             "\x10 2     7     0 1:30:00 2026-12-31\n"
             "\n"
             "Up, Down: choose   Enter: replay\n"
             "S: share   Esc: back");
   EXPECT_EQ(FameListText({}, 0, FameKeys{}),
-            "  HALL OF FAME\n"
+            "HALL OF FAME\n"
             "\n"
             "No game kept yet\n"
             "\n"

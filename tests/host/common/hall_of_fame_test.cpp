@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/common/hall_of_fame_files.h"
+#include "host/common/hall_of_fame_mirror.h"
 
 namespace {
 
@@ -200,6 +201,50 @@ TEST(HallOfFame, NamesSortInTheOrderOfKeeping) {
   EXPECT_LT(KeptGameName(9), KeptGameName(10));
 }
 
+TEST(MirroredHallOfFame, TellsItsKeeperEveryWriteAndRemoval) {
+  std::vector<std::string> told;
+  MirroredHallOfFame store("IndexedDB paddle13", [&](const std::string& name, std::string_view text, bool removed) {
+    told.push_back((removed ? "- " : "+ ") + name + (text.empty() ? "" : " " + std::to_string(text.size())));
+  });
+  // What the keeper held at the start, a damaged entry and one it could not read among it.
+  for (uint64_t number = 1; number <= kKeptBest + kKeptLast; ++number) {
+    KeptGame game = Game(static_cast<uint16_t>(number));
+    game.number = number;
+    store.Add(KeptGameName(number), FormatKeptGame(game));
+  }
+  store.Add("cut", FormatKeptGame(Game(1)).substr(0, 40));
+  store.Add("unread", "", "a value that is no text");
+  HallOfFame hall(store);
+  std::vector<std::string> notes;
+  hall.Load(notes);
+  EXPECT_EQ(notes, (std::vector<std::string>{"IndexedDB paddle13/cut: damaged, its numbers end before its keys; skipped",
+                                            "IndexedDB paddle13/unread: a value that is no text; skipped"}));
+  EXPECT_EQ(hall.size(), kKeptBest + kKeptLast);
+  EXPECT_TRUE(told.empty()) << "loading writes nothing";
+
+  // A poor game kept: it is written, and what is neither among the best
+  // hundred nor among the last twenty goes: the twenty poorest of those
+  // held, which the last twenty kept are not.
+  std::string problem;
+  const FamePlace place = hall.Keep(Game(0), problem);
+  ASSERT_TRUE(place.kept) << problem;
+  const std::string text = FormatKeptGame([] {
+    KeptGame game = Game(0);
+    game.number = kKeptBest + kKeptLast + 1;
+    return game;
+  }());
+  std::vector<std::string> expected{"+ " + place.name + " " + std::to_string(text.size())};
+  for (uint64_t number = kKeptLast; number >= 1; --number) expected.push_back("- " + KeptGameName(number));
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(hall.size(), kKeptBest + 1);
+
+  store.SetUnwritable("IndexedDB: not allowed here");
+  told.clear();
+  EXPECT_FALSE(hall.Keep(Game(3), problem).kept);
+  EXPECT_EQ(problem, "IndexedDB: not allowed here");
+  EXPECT_TRUE(told.empty());
+}
+
 TEST(HallOfFameFolder, FollowsTheBaseDirectoryRules) {
   struct Case {
     const char* xdg;
@@ -341,6 +386,23 @@ TEST_F(FileHallOfFameTest, ATooLargeFileIsNotRead) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].unreadable, "larger than any kept game");
   EXPECT_TRUE(entries[0].text.empty());
+}
+
+TEST_F(FileHallOfFameTest, AReplaysFileIsAKeptGameOnlyWhenWhole) {
+  fs::create_directories(folder_);
+  KeptGame kept = Game(12);
+  kept.number = 3;
+  const std::string text = FormatKeptGame(kept);
+  Put(folder_ / "kept.keys", text);
+  Put(folder_ / "cut.keys", text.substr(0, text.size() - 4));
+  Put(folder_ / "plain.keys", kept.keys);
+  const std::optional<KeptGame> read = ReadKeptGameFile((folder_ / "kept.keys").string());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->best, 12);
+  EXPECT_EQ(read->keys, kept.keys);
+  for (const char* name : {"cut.keys", "plain.keys", "missing.keys", ""}) {
+    EXPECT_FALSE(ReadKeptGameFile((folder_ / name).string())) << name;
+  }
 }
 
 TEST_F(FileHallOfFameTest, NowhereToKeepListsNothingAndKeepsNothing) {
