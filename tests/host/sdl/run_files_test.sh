@@ -9,7 +9,8 @@
 # second game naming a recording that a game plays is refused with exit 2
 # and harms neither; F12 on a disk that fills leaves no picture cut short
 # and says why; an audio file that takes no more cannot keep Esc from
-# ending the game within a few seconds.
+# ending the game within a few seconds; an X error in play ends it the
+# orderly way.
 #   run_files_test.sh PADDLE13 PADDLE13_HEADLESS WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
 . "$(dirname "$0")/lib.sh"
@@ -211,5 +212,22 @@ kill -CONT "$reader"
 finish stall 0 program 0
 grep -q ' down Esc$' "$work/stall.keys" || fail "stall: the recording is not whole: $(tail -2 "$work/stall.keys")"
 echo "ok stall: ended $((SECONDS - ended)) s after Esc; stderr: '$(cat "$work/stall.err")'"
+
+# 7. The game's window destroyed in play by another client: each request of
+# the game's on it is then an X error, which Xlib's own handler would end
+# the process on. The first is said in one line, and the game ends the
+# orderly way, its recording and trace whole, with exit code 1.
+start xerror --nosound --record "$work/xerror.keys" --trace "$work/xerror.jsonl"
+into_play xerror
+xdotool key Right
+checks destroy "$window"
+wait_for 50 sh -c "! kill -0 $pid" || fail "xerror: the game has not ended 10 s after its window went: $(cat "$work/xerror.err")"
+finish xerror 1 host
+[ "$(grep -c '^paddle13: ' "$work/xerror.err")" -eq 1 ] && grep -q '^paddle13: X error: Bad.*; ending the game$' "$work/xerror.err" ||
+  fail "xerror: stderr says $(cat "$work/xerror.err")"
+tail -1 "$work/xerror.jsonl" | grep -q '"ev":"exit"' || fail "xerror: the trace ends $(tail -c 200 "$work/xerror.jsonl")"
+grep -q ' up GreyRight$' "$work/xerror.keys" || fail "xerror: the recording lacks the keys played: $(cat "$work/xerror.keys")"
+[ -z "$(find "$work" -name 'xerror.*.paddle13-*')" ] || fail "xerror: a temporary is left: $(find "$work" -name 'xerror.*.paddle13-*')"
+echo "ok xerror: '$(grep '^paddle13: ' "$work/xerror.err")', exit code 1, the trace and the recording whole"
 
 echo "all SDL files checks passed"

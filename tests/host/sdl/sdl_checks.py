@@ -31,6 +31,8 @@ that has no window manager.
       the first byte) until process PID has ended: paddle13 closes its audio
       device in silence, and each opening would start the file anew
   sdl_checks.py close WINDOW_ID                  -> sends WM_DELETE_WINDOW
+  sdl_checks.py destroy WINDOW_ID                -> destroys the window from another client,
+      so that its owner's next requests on it are X errors (BadWindow, BadDrawable)
   sdl_checks.py root                             -> the root window's id
 Exits 1 with a message on stderr when what it looks for is not there.
 """
@@ -400,6 +402,21 @@ def cmd_tone(args):
     print(f"{duration_ms:.2f} {1000.0 / (2 * half_period_ms):.1f} {start}")
 
 
+def cmd_destroy(args):
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        fail("cannot open the X display")
+    xlib.XDestroyWindow(display, int(args[0]))
+    xlib.XSync(display, 0)
+    xlib.XCloseDisplay(display)
+
+
 def cmd_close(args):
     xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
@@ -469,7 +486,7 @@ def cmd_root(_args):
 
 
 if __name__ == "__main__":
-    commands = {"overlay": cmd_overlay, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "root": cmd_root, "collect": cmd_collect, "read": cmd_read, "icon": cmd_icon, "wm": cmd_wm}
+    commands = {"overlay": cmd_overlay, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "destroy": cmd_destroy, "root": cmd_root, "collect": cmd_collect, "read": cmd_read, "icon": cmd_icon, "wm": cmd_wm}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         fail(__doc__)
     commands[sys.argv[1]](sys.argv[2:])
