@@ -190,28 +190,37 @@ echo "ok shots: two presses said '$(head -1 "$work/shots.err")', no file left"
 
 # 6. The disk driver's audio file stops taking sound (its reader stops, its
 # pipe shrunk to 4 KiB so that a tone or two fill it): SDL's audio thread
-# then waits in a write for ever, and with it any close of the device. Esc
-# still ends the game, its outputs whole, within the close's second and
-# the text screen's time.
-start stall --record "$work/stall.keys"
-python3 - "$work/stall.fifo" <<'PY'
+# then waits in a write for ever, and with it any close of the device. Each
+# way out still ends the game, its outputs whole, within the close's second
+# (and the orderly end's): Esc, the window closed, SIGTERM.
+for way in esc close term; do
+  start "stall-$way" --record "$work/stall-$way.keys"
+  python3 - "$work/stall-$way.fifo" <<'PY'
 import fcntl, os, sys
 fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
 fcntl.fcntl(fd, 1031, 4096)  # F_SETPIPE_SZ
 os.close(fd)
 PY
-# The collector is a subshell running python: the reader is its child.
-reader=$(pgrep -P "$collector" | head -1)
-kill -STOP "$reader"
-into_play stall
-sleep 3
-xdotool key Escape
-ended=$SECONDS
-wait_for 40 sh -c "! kill -0 $pid" || { kill -CONT "$reader"; fail "stall: the game has not ended 8 s after Esc: $(cat "$work/stall.err")"; }
-kill -CONT "$reader"
-finish stall 0 program 0
-grep -q ' down Esc$' "$work/stall.keys" || fail "stall: the recording is not whole: $(tail -2 "$work/stall.keys")"
-echo "ok stall: ended $((SECONDS - ended)) s after Esc; stderr: '$(cat "$work/stall.err")'"
+  # The collector is a subshell running python: the reader is its child.
+  reader=$(pgrep -P "$collector" | head -1)
+  kill -STOP "$reader"
+  into_play "stall-$way"
+  sleep 3
+  case $way in
+    esc) xdotool key Escape; want="0 program 0" ;;
+    close) checks close "$window"; want="0 host 0" ;;
+    term) kill -TERM "$pid"; want="143 host 143" ;;
+  esac
+  ended=$SECONDS
+  wait_for 40 sh -c "! kill -0 $pid" ||
+    { kill -CONT "$reader"; fail "stall-$way: the game has not ended 8 s after it was asked: $(cat "$work/stall-$way.err")"; }
+  kill -CONT "$reader"
+  # shellcheck disable=SC2086
+  finish "stall-$way" $want
+  grep -q ' down GreyRight$\| down Space$' "$work/stall-$way.keys" ||
+    fail "stall-$way: the recording is not whole: $(tail -2 "$work/stall-$way.keys")"
+  echo "ok stall-$way: ended $((SECONDS - ended)) s after it was asked; $(grep '^paddle13' "$work/stall-$way.err" || true)"
+done
 
 # 7. The game's window destroyed in play by another client: each request of
 # the game's on it is then an X error, which Xlib's own handler would end
