@@ -70,7 +70,7 @@ bool ReadRegularFile(const std::string& path, uint64_t limit, const std::string&
   bytes.resize(static_cast<size_t>(info.st_size) + 1);
   size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    const std::ptrdiff_t n = os::ReadSome(file.fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       why = std::strerror(errno);
@@ -106,7 +106,7 @@ bool ReadBytes(void* source, uint64_t offset, void* buffer, uint32_t count) {
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+    const std::ptrdiff_t n = os::WriteSome(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;

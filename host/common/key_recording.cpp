@@ -103,7 +103,7 @@ bool KeyRecording::Finish(std::string& error) {
 bool KeyRecording::Write(std::string_view text) {
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    const std::ptrdiff_t n = os::WriteSome(fd_, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int cause = n < 0 ? errno : ENOSPC;

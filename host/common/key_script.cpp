@@ -213,7 +213,7 @@ bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& 
       if (content.size() > kLargestKeyScript) return fail(too_large);
       content.resize(std::min<size_t>(content.size() * 2, kLargestKeyScript + 1));
     }
-    const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+    const std::ptrdiff_t n = os::ReadSome(fd, content.data() + got, content.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(std::string("cannot read the key script: ") + std::strerror(errno));
     if (n == 0) break;

@@ -43,7 +43,7 @@ class KeyScript {
     using pointer = void;
     using reference = ScriptedByte;
 
-    Iterator(const KeyScript* script, size_t run, size_t byte) : script_(script), run_(run), byte_(byte) {}
+    Iterator(const KeyScript* script, size_t run, size_t at) : script_(script), run_(run), byte_(at) {}
     ScriptedByte operator*() const { return {script_->runs_[run_].when, script_->bytes_[byte_]}; }
     Iterator& operator++() {
       if (++byte_ == script_->runs_[run_].end) ++run_;

@@ -17,6 +17,10 @@ extern const char* const kFolderSeparators;
 int OpenForReading(const std::string& path);
 // Lets reads of a descriptor from OpenForReading wait for data again; false with errno.
 bool WaitOnReads(int fd);
+// read() and write() with the count that each system's takes: part of the
+// bytes, 0 at the end, or -1 with errno.
+std::ptrdiff_t ReadSome(int fd, void* buffer, size_t size);
+std::ptrdiff_t WriteSome(int fd, const void* data, size_t size);
 // Opens a file that exists (a device, a pipe) for writing in place; -1 with errno.
 int OpenForWriting(const std::string& path);
 // Creates a file whose name must still be free, with the mode that fopen

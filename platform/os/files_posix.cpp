@@ -18,6 +18,10 @@ int OpenForReading(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
 
+std::ptrdiff_t ReadSome(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
+
+std::ptrdiff_t WriteSome(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+
 bool WaitOnReads(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;

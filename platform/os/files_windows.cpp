@@ -32,6 +32,17 @@ int OpenForReading(const std::string& path) { return ::_open(path.c_str(), _O_RD
 
 bool WaitOnReads(int) { return true; }
 
+// The C library counts in an unsigned int: a larger size is taken in parts.
+constexpr size_t kLargestPart = 1u << 30;
+
+std::ptrdiff_t ReadSome(int fd, void* buffer, size_t size) {
+  return ::_read(fd, buffer, static_cast<unsigned>(size < kLargestPart ? size : kLargestPart));
+}
+
+std::ptrdiff_t WriteSome(int fd, const void* data, size_t size) {
+  return ::_write(fd, data, static_cast<unsigned>(size < kLargestPart ? size : kLargestPart));
+}
+
 int OpenForWriting(const std::string& path) { return ::_open(path.c_str(), _O_WRONLY | kEveryOpen); }
 
 int CreateNewFile(const std::string& path) {
@@ -60,7 +71,7 @@ bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
   if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const int n = ::_write(fd, bytes, static_cast<unsigned>(size > (1u << 30) ? (1u << 30) : size));
+    const std::ptrdiff_t n = WriteSome(fd, bytes, size);
     if (n <= 0) return false;
     bytes += n;
     size -= static_cast<size_t>(n);

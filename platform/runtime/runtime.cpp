@@ -180,7 +180,7 @@ void BlockRead(File& file, void* buffer, uint16_t count, uint16_t* result) {
   size_t done = 0;
   auto* bytes = static_cast<uint8_t*>(buffer);
   while (done < count) {
-    ssize_t n = ::read(file.handle, bytes + done, count - done);
+    const std::ptrdiff_t n = os::ReadSome(file.handle, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       g_io_result = kDiskReadError;
