@@ -4,8 +4,9 @@
 # ones; the window plays a --replay to its end with exit code 0 and the
 # Linux player's trace, and says when it plays without sound; a --record
 # played headless on Linux gives the window's trace; the picture tool puts
-# a new picture behind a copy of an .exe, which then shows it; and a bad
-# option gives Linux's exit code.
+# a new picture behind a copy of an .exe, which then shows it; a bad
+# option gives Linux's exit code; an output replaces the file it names, and
+# two options naming one file by two spellings are refused as on Linux.
 #   wine_test.sh WINDOWS_DIR LINUX_HEADLESS LINUX_PICTURE_TOOL WORK_DIR
 # WINDOWS_DIR holds paddle13.exe, paddle13-headless.exe, paddle13-picture.exe
 # and SDL2.dll (the Windows zip's contents). Exit 77 (skipped) without Wine.
@@ -56,6 +57,23 @@ for program in paddle13-headless paddle13; do
   grep -q -- '--no-such-option' "$work/bad.err" || fail "$program.exe --no-such-option said: $(head -c 300 "$work/bad.err")"
 done
 echo "ok a bad option: exit code $linux_code from paddle13.exe and paddle13-headless.exe, as on Linux"
+
+# An output over an existing file replaces it whole (Windows renames no file
+# still open, nor one over another without being asked); one file named by
+# two spellings is one file on Windows too, though its inode number is 0.
+printf 'an older and longer file than the trace that replaces it\n%.0s' $(seq 10000) >"$work/again.jsonl"
+win_headless --keys "$source_dir/demo/demo.keys" --until 3000 --trace "$work/again.jsonl" >/dev/null 2>&1 ||
+  fail "outputs: the trace over an existing file failed"
+"$linux_headless" --keys "$source_dir/demo/demo.keys" --until 3000 --trace "$work/again-linux.jsonl" >/dev/null
+cmp -s "$work/again.jsonl" "$work/again-linux.jsonl" || fail "outputs: the trace over an existing file is not Linux's"
+ls "$work"/again.jsonl.* >/dev/null 2>&1 && fail "outputs: a temporary was left beside the trace"
+linux_code=0
+"$linux_headless" --until 100 --trace "$work/one.out" --wav "$work/./one.out" >/dev/null 2>&1 || linux_code=$?
+code=0
+win_headless --until 100 --trace "$work/one.out" --wav "$work/./one.out" >/dev/null 2>"$work/one.err" || code=$?
+[ "$code" -eq "$linux_code" ] && [ "$code" -ne 0 ] && grep -q 'name the same file' "$work/one.err" ||
+  fail "outputs: one file by two names: exit code $code, Linux's $linux_code: $(head -c 300 "$work/one.err")"
+echo "ok outputs: a trace replaces an existing file; one file by two names is refused with exit code $code"
 
 # 3. The window replays the demo to its end: exit code 0, the Linux
 # player's trace, and without a sound card it says so and plays on.
