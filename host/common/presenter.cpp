@@ -127,6 +127,11 @@ Presenter::Box Presenter::BoxOf(int place) const {
     case OverlayPlace::kTop: box.y0 = kCaptureBorder + kMargin; break;
     case OverlayPlace::kCentre: box.y0 = kCaptureBorder + (kMode13hHeight - h) / 2; break;
     case OverlayPlace::kBottom: box.y0 = kCaptureBorder + kMode13hHeight - kMargin - h; break;
+    case OverlayPlace::kCorner:
+      box.x0 = kCaptureBorder + kMargin;
+      box.x1 = box.x0 + w;
+      box.y0 = kCaptureBorder + kMargin;
+      break;
   }
   box.y1 = box.y0 + h;
   return box;

@@ -34,8 +34,9 @@ enum class OverlayPlace : uint8_t {
   kTop,     // a short note (where a screenshot went)
   kCentre,  // what stops the game (paused)
   kBottom,  // a hint of the keys
+  kCorner,  // a small gauge (frames a second), top left
 };
-inline constexpr int kOverlayPlaces = 3;
+inline constexpr int kOverlayPlaces = 4;
 // The most characters of a message's line and the most lines of a message
 // that the picture has room for: more are cut off.
 inline constexpr int kOverlayColumns = 37;

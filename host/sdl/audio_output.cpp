@@ -153,7 +153,7 @@ void AudioOutput::Callback(void* self, Uint8* stream, int length) {
 }
 
 void AudioOutput::Fill(int16_t* out, size_t count) {
-  const MachineTime target = clock_.MachineNow() - kAudioLatency;
+  const MachineTime target = clock_.PacedNow() - kAudioLatency;
   if (!renderer_) renderer_.emplace(kSpeakerSampleRate, target);
   SpeakerRenderer& renderer = *renderer_;
   {

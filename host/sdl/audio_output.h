@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "host/common/speaker_audio.h"
-#include "host/sdl/host_clock.h"
+#include "host/common/paced_clock.h"
 #include "platform/host.h"
 
 class AudioOutput : public MachineObserver {
  public:
-  explicit AudioOutput(const HostClock& clock) : clock_(clock) {}
+  explicit AudioOutput(PacedClock& clock) : clock_(clock) {}
   ~AudioOutput() override { Close(); }
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
@@ -64,7 +64,7 @@ class AudioOutput : public MachineObserver {
   static void Callback(void* self, Uint8* stream, int length);
   void Fill(int16_t* out, size_t count);
 
-  const HostClock& clock_;
+  PacedClock& clock_;
   std::function<void()> no_device_;   // set before Open
   SDL_AudioDeviceID device_ = 0;      // the keeper's own once it runs
   std::atomic<bool> playing_{false};  // sound wanted and a device there (but while paused)

@@ -99,7 +99,7 @@ bool Gamepads::Handle(const SDL_Event& event, const Play& play, const Act& act) 
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
       if (event.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
-        if (down) act(HostAction::Pause);
+        if (down) act(HostActionOf(HostInput::kPad, "Start", false, true, false));
       } else if (const std::optional<KeyId> key = GamepadKeys().KeyOf(event.cbutton.button)) {
         play(*key, down);
       }

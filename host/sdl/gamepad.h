@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/common/input.h"
-#include "host/sdl/host_keys.h"
+#include "host/common/host_actions.h"
 
 // The left stick, tilted past half way, counts as two more buttons of the table.
 inline constexpr int kStickLeft = SDL_CONTROLLER_BUTTON_MAX;

@@ -64,10 +64,10 @@ bool MachineFiber::Resume() {
   return !ended_;
 }
 
-void MachineFiber::HandBack(Steady::time_point until) {
+void MachineFiber::HandBack(HostTime until) {
   waits_until_ = until;
   StartSwitch(&machine_fake_stack_, window_stack_bottom_, window_stack_size_);
   window_ = std::move(window_).resume();
   FinishSwitch(machine_fake_stack_, &window_stack_bottom_, &window_stack_size_);
-  waits_until_ = Steady::time_point::min();
+  waits_until_ = 0;
 }

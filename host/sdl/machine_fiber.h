@@ -6,13 +6,12 @@
 #include <boost/context/fiber.hpp>
 #include <boost/context/stack_context.hpp>
 
-#include <chrono>
 #include <functional>
+
+#include "host/common/paced_clock.h"
 
 class MachineFiber {
  public:
-  using Steady = std::chrono::steady_clock;
-
   // The run does not start before the first Resume.
   explicit MachineFiber(std::function<void()> run);
   MachineFiber(const MachineFiber&) = delete;
@@ -21,20 +20,19 @@ class MachineFiber {
   // The window's thread: runs the machine until it waits or its run is over;
   // false once it is over.
   bool Resume();
-  bool Ended() const { return ended_; }
-  // Between resumes: the real time the machine waits for; Steady's max when
-  // only a post or a pause's end can move it on.
-  Steady::time_point WaitsUntil() const { return waits_until_; }
+  // Between resumes: the host time the machine waits for; kNever when only
+  // a post or a pause's end can move it on.
+  HostTime WaitsUntil() const { return waits_until_; }
   // Inside the run: hands the thread back until the next Resume, the machine
   // waiting until `until`.
-  void HandBack(Steady::time_point until);
+  void HandBack(HostTime until);
 
  private:
   std::function<void()> run_;
   boost::context::stack_context stack_{};  // the fiber's, for the sanitizer's stack switches
   boost::context::fiber fiber_;
   boost::context::fiber window_;  // the window's side, while the machine runs
-  Steady::time_point waits_until_ = Steady::time_point::min();
+  HostTime waits_until_ = 0;
   bool ended_ = false;
   // The sanitizer's view of the other side's stack while switching.
   const void* window_stack_bottom_ = nullptr;

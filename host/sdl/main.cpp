@@ -36,19 +36,17 @@ constexpr int kOutputFailed = 4;   // the trace not written in full, as paddle13
 // screen saver off; it costs about what drawing a frame does, so it runs
 // when something has come in, and this often besides for what SDL keeps
 // back a while (a change of focus) or finds by looking (a gamepad).
-constexpr int64_t kPumpAtLeastEveryUs = 100'000;
+constexpr HostTime kPumpAtLeastEvery = 100'000'000;
 void HandleKey(WindowHost& h, const SDL_KeyboardEvent& key) {
   // The PC keyboard makes its own repeats; the desktop's are not the same rate.
   if (key.repeat) return;
   const int scancode = key.keysym.scancode;
   const bool down = key.type == SDL_KEYDOWN;
-  const KeyVerdict verdict = down ? h.host_keys.Down(scancode, key.keysym.mod) : h.host_keys.Up(scancode);
-  h.Perform(verdict.action);
-  if (!verdict.to_machine) return;
   const std::optional<KeyId> pc_key = ScancodeKeys().KeyOf(scancode);
   if (!pc_key) return;
-  h.timing.Add("key %lld %d %s", static_cast<long long>(h.clock.MicrosSinceStart()), scancode, down ? "down" : "up");
-  h.PlayKey(*pc_key, down);
+  h.timing.Add("key %lld %d %s", MicrosOf(WindowNow()), scancode, down ? "down" : "up");
+  const KeyMods mods{(key.keysym.mod & KMOD_ALT) != 0, (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0};
+  h.Key(*pc_key, mods, down);
 }
 
 void HandleEvent(WindowHost& h, const SDL_Event& e) {
@@ -59,7 +57,7 @@ void HandleEvent(WindowHost& h, const SDL_Event& e) {
     // Said once, over the picture as well as on stderr: a player may not see the terminal.
     if (WakeupCode(e) == WakeCode::kNoSound && !h.said_no_sound) {
       h.said_no_sound = true;
-      h.notes.Note(h.words[Word::NoSoundDevice], h.clock.MicrosSinceStart());
+      h.notes.Note(h.words[Word::NoSoundDevice], WindowNow());
     }
     if (WakeupCode(e) == WakeCode::kVideoMode) {
       if (WakeupValue(e) != kGraphicsMode) {
@@ -81,7 +79,7 @@ void HandleEvent(WindowHost& h, const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: h.session.RequestEnd(0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          h.input.ReleaseAll(h.clock.MachineNow());
+          h.input.ReleaseAll(h.machine_clock.PacedNow());
           h.session.SetPaused(PauseReason::kUnfocused, h.player.pause_on_focus_loss);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: h.session.SetPaused(PauseReason::kUnfocused, false); break;
@@ -97,27 +95,26 @@ void HandleEvent(WindowHost& h, const SDL_Event& e) {
       break;
     default:
       h.pads.Handle(
-          e, [&h](KeyId key, bool down) { if (h.player.replay_path.empty()) h.PlayKey(key, down); },
-          [&h](HostAction action) { h.Perform(action); });
+          e, [&h](KeyId key, bool down) { if (!h.Replaying()) h.PlayKey(key, down); },
+          [&h](HostAction action) { h.controls.Perform(action); });
       break;
   }
 }
 
-// When the machine must run next (microseconds since main()): while the
-// window shows the game, at each scan-out, which is all that anyone sees of
-// it; otherwise when its wait is over or something has been posted to it.
-int64_t MachineDueUs(WindowHost& h, const MachineFiber& machine) {
-  if (!h.clock.Booted()) return 0;
-  if (h.window.IsOpen()) return h.window.NextLookUs();
+// When the machine must run next: while the window shows the game, at each
+// scan-out, which is all that anyone sees of it; otherwise when its wait is
+// over or something has been posted to it.
+HostTime MachineDue(WindowHost& h, const MachineFiber& machine) {
+  if (!h.machine_clock.Booted()) return 0;
+  if (h.window.IsOpen()) return h.window.NextLook();
   if (h.machine_clock.inbox().HasPosted()) return 0;
-  const MachineFiber::Steady::time_point until = machine.WaitsUntil();
-  return until == MachineFiber::Steady::time_point::max() ? Window::kNoLook : h.clock.MicrosSinceStart(until);
+  return machine.WaitsUntil();
 }
 
-// Sleeps until the time (microseconds since main()), an event of the window
-// system, or a wake-up from another thread; true unless only the time came.
-bool SleepUntil(WindowHost& h, int64_t wake_us, std::vector<int>& descriptors) {
-  const int64_t wait_us = wake_us == Window::kNoLook ? -1 : std::max<int64_t>(0, wake_us - h.clock.MicrosSinceStart());
+// Sleeps until the time, an event of the window system, or a wake-up from
+// another thread; true unless only the time came.
+bool SleepUntil(WindowHost& h, HostTime wake, std::vector<int>& descriptors) {
+  const int64_t wait_us = wake == kNever ? -1 : std::max<int64_t>(0, (wake - WindowNow() + 999) / 1000);
   if (h.window.IsOpen() && h.window.EventDescriptor() < 0) {
     SDL_Event event;
     const int got = wait_us < 0 ? SDL_WaitEvent(&event)
@@ -154,26 +151,26 @@ void DrainEvents(WindowHost& h, bool pump) {
 int Run(WindowHost& h) {
   MachineFiber machine([&h] {
     h.session.Boot();
-    h.clock.MarkBoot();
     h.session.Run(&ProgramEntry);
   });
-  h.machine_clock.SetWaiter([&machine](MachineFiber::Steady::time_point until) { machine.HandBack(until); });
+  h.paced_host.SetFiber(&machine);
+  h.window.OnFrameShown([&h](HostTime now) { h.notes.FrameShown(now); });
   std::vector<int> descriptors;
   bool pump = true;
-  int64_t pumped_us = 0;
+  HostTime pumped = 0;
   for (;;) {
-    if (MachineDueUs(h, machine) <= h.clock.MicrosSinceStart() && !machine.Resume()) break;
+    if (MachineDue(h, machine) <= WindowNow() && !machine.Resume()) break;
     h.window.LookAtScanOuts();
-    pump = pump || h.window.EventsQueued() || h.clock.MicrosSinceStart() - pumped_us >= kPumpAtLeastEveryUs;
-    if (pump) pumped_us = h.clock.MicrosSinceStart();
+    pump = pump || h.window.EventsQueued() || WindowNow() - pumped >= kPumpAtLeastEvery;
+    if (pump) pumped = WindowNow();
     DrainEvents(h, pump);
-    h.input.Poll(h.clock.MachineNow());
-    h.notes.Expire(h.clock.MicrosSinceStart());
+    h.input.Poll(h.machine_clock.PacedNow());
+    h.notes.Expire(WindowNow());
     if (const int code = EndingSignalExitCode()) h.session.RequestEnd(code);
     if (DisplayFailed()) h.session.RequestEnd(1);
     const MachineTime due = h.input.NextDue();
-    const int64_t input_us = due == kNoDeadline ? Window::kNoLook : h.clock.MicrosOf(due);
-    pump = SleepUntil(h, std::min({MachineDueUs(h, machine), h.window.NextLookUs(), input_us, h.notes.NextDueUs()}), descriptors);
+    const HostTime input_due = due == kNoDeadline ? kNever : h.machine_clock.WhenReached(due);
+    pump = SleepUntil(h, std::min({MachineDue(h, machine), h.window.NextLook(), input_due, h.notes.NextDue()}), descriptors);
   }
   h.pads.CloseAll();
   const bool display_gone = DisplayGone();
@@ -204,6 +201,7 @@ int Run(WindowHost& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  WindowNow();  // the window's time counts from here
   SetGameProbe(ReadGameFacts);
   SdlOptions player;
   if (const std::optional<int> end = ParseSdlOptions(argc, argv, player, std::cout, std::cerr)) return *end;

@@ -53,9 +53,10 @@ void Describe(CLI::App& app, SdlOptions& o) {
   app.description(
       "The paddle-and-ball game in a window. Left and Right move the paddle, Esc ends;\n"
       "in the credits any key starts a game.\n"
-      "Host keys: Alt+Pause pauses and resumes, Alt+M mutes and unmutes the sound,\n"
+      "Host keys: P or Alt+Pause pauses and resumes, Alt+M mutes and unmutes the sound,\n"
       "Alt+Up and Alt+Down turn the volume up and down, F11 or Alt+Enter switches\n"
-      "between fullscreen and the window, F12 saves a screenshot in the pictures folder.\n"
+      "between fullscreen and the window, F10 shows the frames a second, F12 saves a\n"
+      "screenshot in the pictures folder.\n"
       "A gamepad plays too: the d-pad or the left stick moves, A starts a game,\n"
       "Start pauses, Back ends.");
   app.set_version_flag("--version", "paddle13 " PADDLE13_VERSION, "Print the version and exit");

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "host/common/host_actions.h"
+
 struct SdlOptions {
   bool fullscreen = false;
   int scale = 0;                     // the window's inside: scale x 320 by scale x 240; 0: the largest of
@@ -22,7 +24,6 @@ struct SdlOptions {
 inline constexpr int kMinScale = 1;
 inline constexpr int kMaxScale = 16;
 inline constexpr int kDefaultMaxScale = 3;
-inline constexpr int kMaxVolume = 100;
 
 // Reads argv[1..]. Nothing returned: run the game with the options. An exit
 // code: the command line asked for the help (0), the version (0) or was wrong

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "host/sdl/window_clock.h"
 #include "host/sdl/window_events.h"
 #include "host/sdl/window_icon.h"
 
@@ -26,7 +27,6 @@ bool EightBitLanes(const SDL_PixelFormat* f) {
   return f->BytesPerPixel == 4 && lane(f->Rmask) && lane(f->Gmask) && lane(f->Bmask);
 }
 
-long long Micros(int64_t us) { return static_cast<long long>(us); }
 
 }  // namespace
 
@@ -117,9 +117,9 @@ bool Window::Open() {
   surface_ = nullptr;
   if (EnsureSurface()) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
   have_shown_ = false;
-  looked_frame_ = MachineScanOutFrameAt(clock_.MachineNow()) - 1;
+  looked_frame_ = MachineScanOutFrameAt(clock_.PacedNow()) - 1;
   looking_again_ = false;
-  timing_.Add("window %lld", Micros(clock_.MicrosSinceStart()));
+  timing_.Add("window %lld", MicrosOf(WindowNow()));
   return true;
 }
 
@@ -247,11 +247,11 @@ void Window::SetMessage(OverlayPlace place, std::string_view text) {
 
 // Only the rows that differ from what the window shows, and nothing at all
 // when none does.
-void Window::Present(int64_t scanned_us) {
+void Window::Present(HostTime scanned) {
   if (!window_ || !have_shown_ || !EnsureSurface() || !presenter_.HasUpdate()) return;
   if (presenter_.TakeUpdate(runs_)) {
     RedrawAll();
-    if (scanned_us >= 0) timing_.Add("frame %lld %lld full", Micros(clock_.MicrosSinceStart()), Micros(scanned_us));
+    if (scanned >= 0) timing_.Add("frame %lld %lld full", MicrosOf(WindowNow()), MicrosOf(scanned));
     return;
   }
   rects_.clear();
@@ -278,8 +278,8 @@ void Window::Present(int64_t scanned_us) {
     const int count = static_cast<int>(rects_.size());
     if (pixels > kMostPutPixels || !put_.Put(rects_.data(), count)) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), count);
   }
-  if (scanned_us >= 0) {
-    timing_.Add("frame %lld %lld%s", Micros(clock_.MicrosSinceStart()), Micros(scanned_us), rows.c_str());
+  if (scanned >= 0) {
+    timing_.Add("frame %lld %lld%s", MicrosOf(WindowNow()), MicrosOf(scanned), rows.c_str());
   }
 }
 
@@ -296,17 +296,18 @@ bool Window::TakeScanOut() {
   if (!incoming_new_) return false;
   incoming_new_ = false;
   if (window_ && EnsureSurface()) have_shown_ = true;
-  Present(clock_.MicrosOf(incoming_time_));
+  Present(clock_.WhenReached(incoming_time_));
+  if (frame_shown_ && window_ && have_shown_) frame_shown_(WindowNow());
   if (window_ && have_shown_ && !first_presented_) {
     first_presented_ = true;
-    timing_.Add("first_frame %lld", Micros(clock_.MicrosSinceStart()));
+    timing_.Add("first_frame %lld", MicrosOf(WindowNow()));
   }
   return true;
 }
 
 void Window::LookAtScanOuts() {
   if (!window_ || !clock_.Booted()) return;
-  const MachineTime now = clock_.MachineNow();
+  const MachineTime now = clock_.PacedNow();
   const int64_t due = MachineScanOutFrameAt(now + kLookAhead);
   if (due <= looked_frame_) return;
   if (!TakeScanOut() && !looking_again_ && MachineScanOutStart(due) > now) {
@@ -342,8 +343,8 @@ bool Window::GamePicture(int min_width, std::vector<uint8_t>& rgb, int& width, i
   return true;
 }
 
-int64_t Window::NextLookUs() const {
-  if (!window_ || !clock_.Booted()) return kNoLook;
-  if (looking_again_) return clock_.MicrosOf(MachineScanOutStart(looked_frame_ + 1) + kLookAgainAfter);
-  return clock_.MicrosOf(MachineScanOutStart(looked_frame_ + 1) - kLookAhead);
+HostTime Window::NextLook() {
+  if (!window_ || !clock_.Booted()) return kNever;
+  if (looking_again_) return clock_.WhenReached(MachineScanOutStart(looked_frame_ + 1) + kLookAgainAfter);
+  return clock_.WhenReached(MachineScanOutStart(looked_frame_ + 1) - kLookAhead);
 }

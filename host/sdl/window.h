@@ -8,16 +8,17 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <limits>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/common/changed_rows.h"
+#include "host/common/overlay_notes.h"
+#include "host/common/paced_clock.h"
 #include "host/common/presenter.h"
 #include "host/common/screen_capture.h"
 #include "host/sdl/display_put.h"
-#include "host/sdl/host_clock.h"
 #include "host/sdl/picture_scaler.h"
 #include "host/sdl/timing_log.h"
 #include "platform/host.h"
@@ -31,11 +32,9 @@ struct WindowPlace {
   bool fullscreen = false;  // by the window manager's fullscreen
 };
 
-class Window final : public MachineObserver {
+class Window final : public MachineObserver, public Overlay {
  public:
-  static constexpr int64_t kNoLook = std::numeric_limits<int64_t>::max();
-
-  Window(const HostClock& clock, TimingLog& timing) : clock_(clock), timing_(timing) {}
+  Window(PacedClock& clock, TimingLog& timing) : clock_(clock), timing_(timing) {}
   ~Window() override { Close(); }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -73,14 +72,15 @@ class Window final : public MachineObserver {
   // Shows the latest scan-out when one is due and not shown yet.
   void LookAtScanOuts();
   // The host's overlay: a message at a place, shown at once; empty clears it.
-  void SetMessage(OverlayPlace place, std::string_view text);
+  void SetMessage(OverlayPlace place, std::string_view text) override;
+  // Told each frame the window puts on the display.
+  void OnFrameShown(std::function<void(HostTime)> shown) { frame_shown_ = std::move(shown); }
   // The game's picture as the window shows it, overlay left out: 8-bit RGB
   // at 4:3, the picture's size in the window but at least min_width wide;
   // false before the first scan-out.
   bool GamePicture(int min_width, std::vector<uint8_t>& rgb, int& width, int& height) const;
-  // When to look next (microseconds since main()), or kNoLook: the time the
-  // machine must have caught up with.
-  int64_t NextLookUs() const;
+  // When to look next, or kNever: the time the machine must have caught up with.
+  HostTime NextLook();
 
  private:
   // The window's size and place on the screen at its first opening.
@@ -94,11 +94,12 @@ class Window final : public MachineObserver {
   void DrawPicture(const PixelRect& area);
   void RedrawAll();
   // Draws what the presenter has that the window does not show yet.
-  void Present(int64_t scanned_us);
+  void Present(HostTime scanned);
   bool TakeScanOut();
 
-  const HostClock& clock_;
+  PacedClock& clock_;
   TimingLog& timing_;
+  std::function<void(HostTime)> frame_shown_;
 
   int requested_scale_ = 0;
   int default_most_scale_ = 1;

@@ -1,6 +1,5 @@
 #include "host/sdl/window_host.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "host/common/key_script.h"
@@ -9,8 +8,6 @@
 
 namespace {
 
-constexpr int kVolumeStep = 10;
-
 SessionConfig OnClock(SessionConfig config, PacedClock& clock) {
   config.clock = &clock;
   config.pause_clock = [&clock](bool paused) { paused ? clock.Pause() : clock.Resume(); };
@@ -18,6 +15,28 @@ SessionConfig OnClock(SessionConfig config, PacedClock& clock) {
 }
 
 }  // namespace
+
+std::string WindowTitle(bool paused, bool muted, const Language& words) {
+  std::string title = "Paddle13";
+  if (paused) title = title + " - " + words[Word::TitlePaused];
+  if (muted) title = title + (paused ? ", " : " - ") + words[Word::TitleMuted];
+  return title;
+}
+
+void WindowEffects::ToggleFullscreen() { host_.window.ToggleFullscreen(); }
+
+void WindowEffects::SetSound(bool muted, int volume) {
+  host_.audio.SetMuted(muted);
+  host_.audio.SetVolume(volume);
+}
+
+std::string WindowEffects::SaveScreenshot() { return ::SaveScreenshot(host_.window, host_.words); }
+
+void WindowEffects::StateChanged(const HostState& state) {
+  host_.audio.SetPaused(state.paused);
+  host_.window.SetTitle(WindowTitle(state.paused, state.muted, host_.words));
+  host_.timing.Add("host %lld %s", MicrosOf(WindowNow()), host_.controls.StateLine().c_str());
+}
 
 std::optional<SessionConfig> WindowHost::ConfigFor(const SdlOptions& options, std::string& error) {
   SessionConfig config;
@@ -36,8 +55,8 @@ WindowHost::WindowHost(const SdlOptions& options, SessionConfig config)
     : player(options),
       session(OnClock(std::move(config), machine_clock)),
       host_keys(!options.replay_path.empty()),
-      volume(options.volume) {
-  audio.SetVolume(volume);
+      controls(effects, notes, WindowNow, options.volume) {
+  audio.SetVolume(controls.State().volume);
   window.Configure(options.scale, kDefaultMaxScale, options.fullscreen);
   machine_clock.SetKeyRecorder([this](MachineTime when, std::span<const uint8_t> bytes) { session.Record(when, bytes); });
   session.Listen(&window);
@@ -50,45 +69,18 @@ WindowHost::WindowHost(const SdlOptions& options, SessionConfig config)
     std::fprintf(stderr, "paddle13: %s\n", error.c_str());
     if (session.RecordingFailed()) PostWakeup(WakeCode::kRecordingStopped);
   });
-  session.OnPauseChange([this](bool paused) {
-    // The keys come up as the game stops.
-    if (paused) input.ReleaseAll(clock.MachineNow());
-    audio.SetPaused(paused);
-    window.SetTitle(WindowTitle(paused, muted, words));
-    if (!paused) player_paused = false;
-    notes.ShowPause(paused, player_paused);
-  });
+  controls.Attach(&session, [this] { input.ReleaseAll(machine_clock.PacedNow()); });
 }
 
-void WindowHost::Perform(HostAction action) {
-  switch (action) {
-    case HostAction::Fullscreen: window.ToggleFullscreen(); break;
-    case HostAction::Pause:
-      player_paused = !session.Paused();
-      session.SetPaused(PauseReason::kPlayer, player_paused);
-      notes.ShowPause(session.Paused(), player_paused);
-      break;
-    case HostAction::Mute:
-      muted = !muted;
-      audio.SetMuted(muted);
-      window.SetTitle(WindowTitle(session.Paused(), muted, words));
-      break;
-    case HostAction::VolumeUp:
-    case HostAction::VolumeDown:
-      volume = std::clamp(volume + (action == HostAction::VolumeUp ? kVolumeStep : -kVolumeStep), 0, kMaxVolume);
-      audio.SetVolume(volume);
-      notes.Note(Fill(words[muted ? Word::VolumeMuted : Word::Volume], {std::to_string(volume)}),
-                 clock.MicrosSinceStart());
-      break;
-    case HostAction::Screenshot: notes.Note(SaveScreenshot(window, words), clock.MicrosSinceStart()); break;
-    case HostAction::End: session.RequestEnd(0); break;
-    case HostAction::None: break;
-  }
+void WindowHost::Key(KeyId key, KeyMods mods, bool down) {
+  const KeyVerdict verdict = down ? host_keys.Down(key, mods) : host_keys.Up(key);
+  controls.Perform(verdict.action);
+  if (verdict.to_machine) PlayKey(key, down);
 }
 
 void WindowHost::PlayKey(KeyId key, bool down) {
   // Until the game goes on, the keys only work the window.
-  if (down && session.Paused()) return;
+  if (down && !controls.KeyDownPlays(key)) return;
   if (down) notes.EndHint();
-  input.Key(key, down, clock.MachineNow());
+  input.Key(key, down, machine_clock.PacedNow());
 }

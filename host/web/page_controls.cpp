@@ -58,7 +58,7 @@ std::span<const ButtonKey> Rows() {
 
 }  // namespace
 
-PageControls::PageControls(PageClock& clock) : clock_(clock), table_(Rows()) {}
+PageControls::PageControls(PacedClock& clock) : clock_(clock), table_(Rows()) {}
 
 const char* PageControls::Name(uint32_t control) { return kControls[control].name; }
 

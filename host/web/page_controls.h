@@ -7,16 +7,18 @@
 #include <optional>
 
 #include "host/common/input.h"
-#include "host/web/page_clock.h"
+#include "host/common/paced_clock.h"
 
 class PageControls {
  public:
-  explicit PageControls(PageClock& clock);
+  explicit PageControls(PacedClock& clock);
 
   // How many controls there are, and each one's name: the page calls a
   // control by its number, from 0 to Count() - 1.
   static uint32_t Count();
   static const char* Name(uint32_t control);
+  // The PC key a control holds; none for one that holds none.
+  std::optional<KeyId> KeyOf(int control) const { return table_.KeyOf(control); }
   // A new run starts with nothing held.
   void Reset();
   // A control went down or up at the machine's present; false when it holds
@@ -30,7 +32,7 @@ class PageControls {
   void SchedulePoll();
   MachineTime InputTime();
 
-  PageClock& clock_;
+  PacedClock& clock_;
   ButtonTable table_;
   std::optional<Input> input_;
   MachineTime poll_at_ = kNoDeadline;  // when the earliest poll scheduled runs

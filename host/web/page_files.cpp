@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/web/bridge.h"
 #include "host/web/shared_bytes.h"
 
 namespace {
@@ -117,11 +118,6 @@ long StatPath(long path, long buffer) {
   return !node ? -ENOENT : Stat(!*node, *node ? (*node)->size() : 0, buffer);
 }
 
-// A whole line of the program's output, or of an error, in the console.
-EM_JS(void, PagePrintLine, (int fd, const char* text), {
-  (fd === 2 ? console.error : console.log)(UTF8ToString(text));
-});
-
 void Print(int fd, const __wasi_ciovec_t& piece) {
   std::string& pending = TheFiles().pending[fd];
   pending.append(reinterpret_cast<const char*>(piece.buf), piece.buf_len);
@@ -131,57 +127,27 @@ void Print(int fd, const __wasi_ciovec_t& piece) {
   }
 }
 
-// Module.FS's two calls, over the two exports below.
-EM_JS(void, PageShowFiles, (), {
-  const withPath = (path, use) => {
-    const size = lengthBytesUTF8(path) + 1, at = _malloc(size);
-    stringToUTF8(path, at, size);
-    try { return use(at); } finally { _free(at); }
-  };
-  Module.FS = {
-    readFile(path, options) {
-      const count = _malloc(4), at = withPath(path, (p) => _web_file_bytes(p, count));
-      const bytes = at ? HEAPU8.slice(at, at + HEAPU32[count >> 2]) : null;
-      _free(count);
-      if (!bytes) throw new Error(path + ": no such file");
-      return options && options.encoding === "utf8" ? new TextDecoder().decode(bytes) : bytes;
-    },
-    writeFile(path, data) {
-      const bytes = typeof data === "string" ? new TextEncoder().encode(data) : data, at = _malloc(bytes.length || 1);
-      if (!at) throw new Error(path + ": no memory for " + bytes.length + " bytes");
-      HEAPU8.set(bytes, at);
-      const kept = withPath(path, (p) => _web_file_put(p, at, bytes.length));
-      _free(at);
-      if (!kept) throw new Error(path + ": cannot be written");
-    },
-  };
-});
-
 }  // namespace
 
-void PageFilesOpen() { PageShowFiles(); }
 
-extern "C" {
-
-// The bytes of the file at path and their count, or null when there is none;
-// they stay where they are until the file next changes.
-EMSCRIPTEN_KEEPALIVE const uint8_t* web_file_bytes(const char* path, uint32_t* count) {
+const uint8_t* PageFileBytes(const char* path, uint32_t* count) {
   const Node* node = TheFiles().Find(Normal(path));
   if (!node || !*node) return nullptr;
   *count = static_cast<uint32_t>((*node)->size());
   return (*node)->data();
 }
 
-// Puts count bytes at path, a new file or one written over; false when its folder is not there.
-EMSCRIPTEN_KEEPALIVE int web_file_put(const char* path, const uint8_t* bytes, uint32_t count) {
+bool PageFilePut(const char* path, const uint8_t* bytes, uint32_t count) {
   Files& f = TheFiles();
   const std::string name = Normal(path);
-  if (!f.Folder(Parent(name)) || f.Folder(name)) return 0;
+  if (!f.Folder(Parent(name)) || f.Folder(name)) return false;
   Node& node = f.Named(name);
   if (!node) node = SharedBytes::New();
   node->assign(bytes, bytes + count);
-  return 1;
+  return true;
 }
+
+extern "C" {
 
 // The calls of the C library that reach files, in emscripten's names and
 // conventions: a negative errno from the __syscall_ ones, WASI's errno from

@@ -5,7 +5,11 @@
 // script costs more to download than the game. Standard output goes to the
 // console, a line at a time.
 
-// Gives the page Module.FS.readFile(path[, {encoding: "utf8"}]) and
-// Module.FS.writeFile(path, bytes or text) over these files, as emscripten's
-// file system did; before anything runs.
-void PageFilesOpen();
+#include <cstdint>
+
+// The bytes of the file at path and their count, or null when there is none;
+// they stay where they are until the file next changes.
+const uint8_t* PageFileBytes(const char* path, uint32_t* count);
+// Puts count bytes at path, a new file or one written over; false when its
+// folder is not there.
+bool PageFilePut(const char* path, const uint8_t* bytes, uint32_t count);

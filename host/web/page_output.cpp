@@ -1,26 +1,8 @@
 #include "host/web/page_output.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
 
-
-namespace {
-
-// Rows [y0, y1) of the picture of RGBA words, changed within columns [x0, x1).
-EM_JS(void, PagePutRows, (const uint32_t* rgba, int y0, int y1, int x0, int x1), {
-  Module.screen.putRows(HEAPU32, rgba >> 2, y0, y1, x0, x1);
-});
-
-// The program's own picture is on the page: the moment a load is measured to.
-EM_JS(void, PageMarkFirstPicture, (), { performance.mark("paddle13-first-picture"); });
-
-// Samples of the speaker's axis from sample number first on, not all silent.
-EM_JS(void, PageQueueSamples, (const float* samples, int count, double first), {
-  Module.sound.queue(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), first);
-});
-
-}  // namespace
+#include "host/web/bridge.h"
 
 void PageOutput::Reset() {
   program_drew_ = false;
@@ -74,6 +56,8 @@ void PageOutput::DrawScreen() {
     scan_new_ = false;
     presenter_.Show(screen_);
     first_picture = first_frame_ready_ && !first_frame_told_;
+    if (frame_shown_) frame_shown_();
+    if (frame_shown_) frame_shown_();
   }
   if (presenter_.HasUpdate()) {
     if (presenter_.TakeUpdate(runs_)) runs_.assign(1, RowRun{0, kCaptureHeight, 0, kCaptureWidth});

@@ -5,17 +5,19 @@
 // samples queued on the page's audio, and the text the program leaves on the
 // screen at its end.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/common/changed_rows.h"
 #include "host/common/console_screen.h"
+#include "host/common/overlay_notes.h"
 #include "host/common/presenter.h"
 #include "host/common/screen_capture.h"
 #include "host/common/speaker_audio.h"
 #include "platform/host.h"
 
-class PageOutput final : public MachineObserver {
+class PageOutput final : public MachineObserver, public Overlay {
  public:
   // A new run: nothing shown yet, and silence.
   void Reset();
@@ -31,7 +33,9 @@ class PageOutput final : public MachineObserver {
   void ShowFrame();
   // A message over the picture, in the host's overlay; empty takes it away.
   // Before the program's first scan-out, over a blank screen.
-  void SetMessage(OverlayPlace place, std::string_view text);
+  void SetMessage(OverlayPlace place, std::string_view text) override;
+  // Told each new scan-out the page draws.
+  void OnFrameShown(std::function<void()> shown) { frame_shown_ = std::move(shown); }
   // The text screen's rows, one a line; empty in graphics mode or when
   // nothing was written since the last mode set.
   std::string TextScreen() const;
@@ -40,6 +44,7 @@ class PageOutput final : public MachineObserver {
   void DrawScreen();
   void PlaySound();
 
+  std::function<void()> frame_shown_;
   bool scan_new_ = false;           // screen_ holds a scan-out not shown yet
   bool program_drew_ = false;       // a frame of the program's own has reached video memory
   bool first_frame_ready_ = false;  // and a scan-out has shown it

@@ -1,7 +1,7 @@
 #include "host/web/replay_clock.h"
 
-#include "host/common/paced_posts.h"
-#include "host/web/page_yield.h"
+#include "host/common/paced_clock.h"
+#include "host/web/bridge.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
-// The browser host: the program on a web page. One thread: the machine runs
-// inside the page's event loop and gives it back whenever it waits (Asyncify),
-// and the page's event handlers call in here between those waits.
-#include <emscripten.h>
+#include "host/web/web_host.h"
+
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -12,19 +10,20 @@
 
 #include "host/common/console_screen.h"
 #include "host/common/game_probe.h"
-#include "host/common/key_script.h"
+#include "host/common/host_actions.h"
+#include "host/common/host_controls.h"
+#include "host/common/overlay_notes.h"
+#include "host/common/paced_clock.h"
 #include "host/common/presenter.h"
 #include "host/common/screen_capture.h"
-#include "host/common/speaker_audio.h"
 #include "host/common/session.h"
 #include "host/common/shared_link.h"
+#include "host/common/speaker_audio.h"
 #include "host/common/trace.h"
-#include "host/web/page_clock.h"
-#include "host/web/page_controls.h"
-#include "host/web/page_files.h"
-#include "host/web/page_output.h"
-#include "host/web/web_host.h"
 #include "host/program/program.h"
+#include "host/web/bridge.h"
+#include "host/web/page_controls.h"
+#include "host/web/page_output.h"
 #include "picture/picture_check.h"
 #include "platform/host.h"
 
@@ -34,47 +33,50 @@ namespace {
 constexpr const char* kProgramFolder = "/dos";
 // Where the page's games record the keys played, for the page to share.
 constexpr const char* kRecordingPath = "/played.keys";
-// Over the picture while the run stands still.
-constexpr const char* kPausedSign = "Paused\nPress a key or tap to go on";
+// Over the picture while the run stands still: the page pauses for its
+// player wherever the pause came from.
+constexpr OverlayWords kPageWords{"Paused\nPress a key or tap to go on", "Paused\nPress a key or tap to go on",
+                                  "Any key starts a game\nLeft, Right move   Esc ends"};
 
-// Tells the page what it must know of the machine before it lays itself out.
-EM_JS(void, PageLearnFacts, (int width, int height, double pixel_aspect, int text_rows, int sample_rate,
-                             double largest_picture, const char* recording, double largest_script), {
-  Module.facts = {width: width, height: height, pixelAspect: pixel_aspect, textRows: text_rows, sampleRate: sample_rate,
-                  largestPicture: largest_picture, recording: UTF8ToString(recording), largestScript: largest_script,
-                  controls: new Map()};
-});
+HostTime PageNow() { return static_cast<HostTime>(PageNowMs() * 1e6); }
 
-// The page calls a control (page_controls.h) by its number.
-EM_JS(void, PageLearnControl, (const char* name, int number), { Module.facts.controls.set(UTF8ToString(name), number); });
-
-// Whether the page is out of sight (a tab in the background, minimised).
-EM_JS(int, PageHidden, (), { return document.hidden ? 1 : 0; });
-
-// The page hears whether the run stands still.
-EM_JS(void, PageTellPaused, (int paused), { if (Module.onPause) Module.onPause(paused !== 0); });
-
-// Fetches url beside the page into the file path, through the page's loader
-// when it counts what arrives; false when it is not there.
-EM_ASYNC_JS(int, PageFetchFile, (const char* url, const char* path), {
-  try {
-    const name = UTF8ToString(url);
-    const bytes = await (Module.fetchFile ? Module.fetchFile(name)
-                                          : fetch(name).then((response) => response.ok ? response.arrayBuffer() : null));
-    if (!bytes) return 0;
-    Module.FS.writeFile(UTF8ToString(path), new Uint8Array(bytes));
-    return 1;
-  } catch (e) {
-    return 0;
+// The page's side of the paced clock: performance.now, and the machine
+// yields to the page's next animation frame, drawing what it made first, or
+// until it is woken when it waits for nothing but a post or the pause's end.
+class PagePacedHost final : public PacedHost {
+ public:
+  void OnFrame(std::function<void()> frame) { frame_ = std::move(frame); }
+  HostTime Now() override { return PageNow(); }
+  void Yield(HostTime until) override {
+    if (until == kNever) return PageYield(PageResume::kWoken);
+    if (frame_) frame_();
+    PageYield(PageResume::kAnimationFrame);
   }
-});
+  void Wake() override { PageWakeUp(); }
+
+ private:
+  std::function<void()> frame_;
+};
+
+class PageEffects final : public HostEffects {
+ public:
+  void ToggleFullscreen() override { PageToggleFullscreen(); }
+  void StateChanged(const HostState& s) override { PageTellState(s.paused, s.muted, s.volume, s.counting_frames); }
+};
 
 // The page's runs of the program: its clock, what it shows and plays, its
 // controls, the run under way and what the last one left.
 struct PageSession {
-  PageClock clock;
+  PagePacedHost host;
+  // Power-on is put a VGA frame before the page's time of it: the machine
+  // makes its first scan-out at once, and the player sees it that much sooner.
+  PacedClock clock{host, MachineScanOutStart(1)};
   PageOutput output;
   PageControls controls{clock};
+  OverlayNotes notes{output, kPageWords};
+  PageEffects effects;
+  HostControls host_controls{effects, notes, PageNow, kMaxVolume};
+  HostKeys host_keys;
   Session* session = nullptr;  // the run under way, if any
   bool replaying = false;      // the run under way plays a key script, which no control disturbs
   bool pausable = false;       // the run under way is on the page's clock, which a pause stops
@@ -94,7 +96,7 @@ bool Pausable() { return Running() && g_page.pausable; }
 // Out of sight or without the keyboard the run stands still, and stays
 // paused once the page is back, until the player goes on.
 void PauseAway(Session& session, bool visible, bool focused) {
-  if (!visible || !focused) session.SetPaused(PauseReason::kPlayer, true);
+  if (!visible || !focused) g_page.host_controls.SetPlayerPause(true);
   session.SetPaused(PauseReason::kHidden, !visible);
   session.SetPaused(PauseReason::kUnfocused, !focused);
 }
@@ -107,6 +109,11 @@ void MakeFolder() {
   g_page.folder_made = true;
   ::mkdir(kProgramFolder, 0755);
   PageFetchFile(ProgramPictureFileName(), PicturePath().c_str());
+}
+
+void ShowFrame() {
+  g_page.notes.Expire(PageNow());
+  g_page.output.ShowFrame();
 }
 
 }  // namespace
@@ -138,6 +145,7 @@ int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::st
   }
   g_page.replaying = kind != PageRun::kPlay;
   g_page.pausable = kind != PageRun::kFastReplay;
+  g_page.host_keys.SetReplaying(g_page.replaying);
   if (!g_page.replaying) {
     g_page.clock.SetKeyRecorder([&session](MachineTime when, std::span<const uint8_t> bytes) {
       session.Record(when, bytes);
@@ -146,18 +154,14 @@ int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::st
   g_page.output.Reset();
   g_page.controls.Reset();
   session.Listen(&g_page.output);
-  session.OnPauseChange([](bool paused) {
-    // The keys come up as the game stops.
-    if (paused) g_page.controls.ReleaseAll(Playing());
-    g_page.output.SetMessage(OverlayPlace::kCentre, paused ? kPausedSign : "");
-    PageTellPaused(paused);
-  });
+  g_page.host_controls.Attach(g_page.pausable ? &session : nullptr, [] { g_page.controls.ReleaseAll(Playing()); });
   session.Boot();
   g_page.session = &session;
   // A page opened in a background tab waits there for its player.
   if (g_page.pausable && PageHidden()) PauseAway(session, /*visible=*/false, /*focused=*/true);
   const EndRecord& end = session.Run(ProgramEntry);
   g_page.session = nullptr;
+  g_page.host_controls.Attach(nullptr, {});
   g_page.replaying = false;
   g_page.pausable = false;
   g_page.clock.SetKeyRecorder(nullptr);
@@ -167,47 +171,66 @@ int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::st
   return end.result.exit_code;
 }
 
-extern "C" {
+void PageStart() {
+  SetGameProbe(ReadGameFacts);
+  PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, ConsoleScreen::kRows, kSpeakerSampleRate,
+                 static_cast<double>(kLargestDrawablePicture), kRecordingPath,
+                 static_cast<double>(kLargestSharedScript));
+  g_page.host.OnFrame(ShowFrame);
+  g_page.output.OnFrameShown([] { g_page.notes.FrameShown(PageNow()); });
+  for (uint32_t i = 0; i < PageControls::Count(); ++i) PageLearnControl(PageControls::Name(i), static_cast<int>(i));
+}
 
-// Plays the program once on the page's clock, writing the run's trace to
-// trace_path (none when empty); returns its exit code.
-EMSCRIPTEN_KEEPALIVE int web_play(const char* trace_path) {
+int PagePlay(const char* trace_path) {
   std::string problem;
   return RunOnPage(PageRun::kPlay, {}, trace_path, problem);
 }
 
-// A control of the page went down or up, by its number; false when it holds
-// no key of the PC's.
-EMSCRIPTEN_KEEPALIVE int web_control(int control, int down) {
-  return g_page.controls.Change(control, down != 0, Playing(), Playing() && ProbeGame().attract);
+bool PageKey(int control, bool down, bool alt, bool plain) {
+  const std::optional<KeyId> key = g_page.controls.KeyOf(control);
+  if (!key) return false;
+  const KeyVerdict verdict = down ? g_page.host_keys.Down(*key, {alt, !alt && !plain}) : g_page.host_keys.Up(*key);
+  if (verdict.action != HostAction::None) {
+    g_page.host_controls.Perform(verdict.action);
+    // The page takes no screenshot: F12 stays the browser's.
+    return verdict.action != HostAction::Screenshot;
+  }
+  if (!verdict.to_machine) return true;
+  if (down && Pausable() && !g_page.host_controls.KeyDownPlays(*key)) return true;
+  return PageControl(control, down);
 }
 
-// The page lost the keyboard or went out of sight: every held key comes up.
-EMSCRIPTEN_KEEPALIVE void web_release_controls() { g_page.controls.ReleaseAll(Playing()); }
-
-// The page's animation frame while the machine is not waiting for it: the
-// screen's changes and the sound made since the last. (A machine waiting for
-// the frame draws them itself once it has reached the frame's time.)
-EMSCRIPTEN_KEEPALIVE void web_animation_frame() { g_page.output.ShowFrame(); }
-
-// The player pauses (on) or goes on, a game or a replay at its own speed.
-EMSCRIPTEN_KEEPALIVE void web_pause(int on) {
-  if (Pausable()) g_page.session->SetPaused(PauseReason::kPlayer, on != 0);
+bool PageControl(int control, bool down) {
+  return g_page.controls.Change(control, down, Playing(), Playing() && ProbeGame().attract);
 }
 
-// The page is in sight or not, has the keyboard or not.
-EMSCRIPTEN_KEEPALIVE void web_page_seen(int visible, int focused) {
-  if (Pausable()) PauseAway(*g_page.session, visible != 0, focused != 0);
+bool PageHostInput(bool pad, const char* name) {
+  const HostAction action =
+      HostActionOf(pad ? HostInput::kPad : HostInput::kControl, name, false, true, g_page.replaying);
+  if (action == HostAction::None) return false;
+  g_page.host_controls.Perform(action);
+  return true;
 }
 
-// Ends the running program the orderly way.
-EMSCRIPTEN_KEEPALIVE void web_request_end() {
+void PageSetSound(bool muted, int volume) { g_page.host_controls.SetSound(muted, volume); }
+
+void PageReleaseControls() { g_page.controls.ReleaseAll(Playing()); }
+
+void PageAnimationFrame() { ShowFrame(); }
+
+void PageSetPlayerPause(bool on) {
+  if (Pausable()) g_page.host_controls.SetPlayerPause(on);
+}
+
+void PageSeen(bool visible, bool focused) {
+  if (Pausable()) PauseAway(*g_page.session, visible, focused);
+}
+
+void PageRequestEnd() {
   if (Running()) g_page.session->RequestEnd(0);
 }
 
-// A picture the player chose: why the game would not draw it, or empty when it
-// would, and then it is the picture of the next run.
-EMSCRIPTEN_KEEPALIVE const char* web_use_picture(const uint8_t* bytes, int count) {
+const char* PageUsePicture(const uint8_t* bytes, int count) {
   static std::string problem;
   problem = PictureProblem({bytes, static_cast<size_t>(count)});
   if (!problem.empty()) return problem.c_str();
@@ -217,34 +240,21 @@ EMSCRIPTEN_KEEPALIVE const char* web_use_picture(const uint8_t* bytes, int count
   return problem.c_str();
 }
 
-// The console lines on the text screen at the end of the last run.
-EMSCRIPTEN_KEEPALIVE const char* web_text_screen() { return g_page.text_screen.c_str(); }
+const char* PageTextScreen() { return g_page.text_screen.c_str(); }
 
-// The end state of the last run, as the trace's exit event; empty before one ended.
-EMSCRIPTEN_KEEPALIVE const char* web_exit() { return g_page.exit_json.c_str(); }
+const char* PageExitLine() { return g_page.exit_json.c_str(); }
 
-// The game's state as the trace's frames give it, for the curious.
-EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
+const char* PageGameState() {
   static std::string json;
   const GameFacts s = ProbeGame();
+  const HostState& host = g_page.host_controls.State();
   json = std::string("{\"running\":") + (Running() ? "true" : "false") +
          ",\"paused\":" + (Running() && g_page.session->Paused() ? "true" : "false") +
          ",\"time_ms\":" + std::to_string(Running() ? MachineNow() / kPicosecondsPerMillisecond : 0) + ",\"mode\":" +
          (s.attract ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.ball_x) +
          ",\"BallY\":" + std::to_string(s.ball_y) + ",\"PaddleX\":" + std::to_string(s.paddle_x) +
-         ",\"Score\":" + std::to_string(s.score) + ",\"Message\":" + JsonString(s.message) + "}";
+         ",\"Score\":" + std::to_string(s.score) + ",\"Message\":" + JsonString(s.message) +
+         ",\"host\":{\"muted\":" + (host.muted ? "true" : "false") + ",\"volume\":" + std::to_string(host.volume) +
+         ",\"frames\":" + (host.counting_frames ? "true" : "false") + "}}";
   return json.c_str();
-}
-
-}  // extern "C"
-
-int main() {
-  SetGameProbe(ReadGameFacts);
-  PageFilesOpen();
-  PageLearnFacts(kCaptureWidth, kCaptureHeight, kPixelAspect, ConsoleScreen::kRows, kSpeakerSampleRate,
-                 static_cast<double>(kLargestDrawablePicture), kRecordingPath,
-                 static_cast<double>(kLargestSharedScript));
-  g_page.clock.SetFrameReady([] { g_page.output.ShowFrame(); });
-  for (uint32_t i = 0; i < PageControls::Count(); ++i) PageLearnControl(PageControls::Name(i), static_cast<int>(i));
-  return 0;
 }

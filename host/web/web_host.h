@@ -1,6 +1,10 @@
 #pragma once
-// What the page's two builds share of its runs: the player's build plays,
-// the replay build (web_replay.cpp) also replays key scripts through it.
+// The browser host: the program on a web page. One thread: the machine runs
+// inside the page's event loop and gives it back whenever it waits (Asyncify),
+// and the page's calls (bridge.cpp) come in here between those waits. The
+// player's build plays; the replay build (web_replay.cpp) also replays key
+// scripts through it.
+#include <cstdint>
 #include <string>
 
 #include "host/common/key_script.h"
@@ -17,3 +21,23 @@ enum class PageRun { kPlay, kReplay, kFastReplay };
 // not start.
 int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::string& problem,
               MachineClock* fast_clock = nullptr);
+
+// What the page's calls do; bridge.cpp says what each carries.
+void PageStart();
+int PagePlay(const char* trace_path);
+int PageReplay(const char* keys_path, const char* trace_path, bool paced);
+int PageReplayLink(const char* link_path, const char* trace_path, bool paced);
+const char* PageReplayProblem();
+bool PageKey(int control, bool down, bool alt, bool plain);
+bool PageControl(int control, bool down);
+bool PageHostInput(bool pad, const char* name);
+void PageSetSound(bool muted, int volume);
+void PageReleaseControls();
+void PageAnimationFrame();
+void PageSetPlayerPause(bool on);
+void PageSeen(bool visible, bool focused);
+void PageRequestEnd();
+const char* PageUsePicture(const uint8_t* bytes, int count);
+const char* PageTextScreen();
+const char* PageExitLine();
+const char* PageGameState();

@@ -1,8 +1,6 @@
 // The page's replays: a key script read and played again on the machine's
 // own clock, with the trace that tests compare. Only the replay build has
 // them, the one the page loads for a shared game, ?keys= or a test.
-#include <emscripten.h>
-
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -41,13 +39,7 @@ bool ReadSmallFile(const char* path, size_t limit, std::string& text, std::strin
 
 }  // namespace
 
-extern "C" {
-
-// Replays the key script at keys_path, paced at the speed it was played or as
-// fast as it goes, writing the run's trace to trace_path (none when empty);
-// returns the exit code, or 2 when the script cannot be read (web_problem
-// says why).
-EMSCRIPTEN_KEEPALIVE int web_replay(const char* keys_path, const char* trace_path, int paced) {
+int PageReplay(const char* keys_path, const char* trace_path, bool paced) {
   g_problem.clear();
   KeyScript key_bytes;
   if (!LoadKeyScript(keys_path, key_bytes, g_problem)) {
@@ -58,11 +50,10 @@ EMSCRIPTEN_KEEPALIVE int web_replay(const char* keys_path, const char* trace_pat
   return RunOnPage(PageRun::kFastReplay, std::move(key_bytes), trace_path, g_problem, &g_replay_clock);
 }
 
-// Replays the game of a link's "#keys=" value, kept in the file at
-// link_path, as web_replay does. A link that cannot be read is refused
-// before anything runs, web_problem saying "this link's game cannot be
-// read: " and why; what it inflates to is held to kLargestSharedScript.
-EMSCRIPTEN_KEEPALIVE int web_replay_link(const char* link_path, const char* trace_path, int paced) {
+// A link that cannot be read is refused before anything runs, the problem
+// saying "this link's game cannot be read: " and why; what it inflates to is
+// held to kLargestSharedScript.
+int PageReplayLink(const char* link_path, const char* trace_path, bool paced) {
   g_problem.clear();
   const std::string refused = "this link's game cannot be read: ";
   std::string fragment, text;
@@ -81,7 +72,4 @@ EMSCRIPTEN_KEEPALIVE int web_replay_link(const char* link_path, const char* trac
   return RunOnPage(PageRun::kFastReplay, std::move(key_bytes), trace_path, g_problem, &g_replay_clock);
 }
 
-// Why the last replay could not start: the script and its line, or the file.
-EMSCRIPTEN_KEEPALIVE const char* web_problem() { return g_problem.c_str(); }
-
-}  // extern "C"
+const char* PageReplayProblem() { return g_problem.c_str(); }

@@ -8,23 +8,28 @@ function attachSoundButtons(mute, volume, sound) {
   } catch (e) {
     // No storage (a private window, a file): the defaults.
   }
-  let muted = kept.muted === true;
-  if (Number.isFinite(kept.volume)) volume.value = kept.volume;
-  function apply() {
-    const v = volume.value / 100;
+  // The module keeps the sound's state, which the host's keys change too
+  // (Alt+M, Alt+Up and Down), and tells it back here.
+  const shown = ({muted, volume: level}) => {
+    const v = level / 100;
+    volume.value = level;
     sound.setLevel(muted ? 0 : v * v);
     mute.classList.toggle("on", muted);
     mute.setAttribute("aria-pressed", String(muted));
     mute.title = muted ? "Sound on" : "Sound off";
     try {
-      localStorage.setItem(KEY, JSON.stringify({muted, volume: Number(volume.value)}));
+      localStorage.setItem(KEY, JSON.stringify({muted, volume: level}));
     } catch (e) {
       // Kept for this visit only.
     }
-  }
-  mute.addEventListener("click", () => { muted = !muted; apply(); });
-  volume.addEventListener("input", () => { muted = false; apply(); });
-  apply();
+  };
+  mute.addEventListener("click", () => bridge.hostInput("MuteButton"));
+  volume.addEventListener("input", () => bridge.setSound(false, Number(volume.value)));
+  return {
+    shown,
+    // The sound as the last visit left it, once the page hears the module.
+    restore: () => bridge.setSound(kept.muted === true, Number.isFinite(kept.volume) ? kept.volume : Number(volume.value)),
+  };
 }
 
 // The End button asks first: one press turns it into "End the game?" for a

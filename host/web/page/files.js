@@ -3,7 +3,7 @@
 // else checked by the module as the picture tool does; a good one is the
 // next run's picture (taken), a refused one is named with the reason.
 function attachPictures(button, chooser, note, taken) {
-  const largest = Module.facts.largestPicture;
+  const largest = bridge.facts.largestPicture;
   async function take(file) {
     if (!file) return;
     if (file.size > largest) {
@@ -12,15 +12,7 @@ function attachPictures(button, chooser, note, taken) {
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const at = Module._malloc(Math.max(1, bytes.length));
-    if (!at) throw new Error("no memory for it");
-    let problem;
-    try {
-      Module.HEAPU8.set(bytes, at);
-      problem = Module.UTF8ToString(Module._web_use_picture(at, bytes.length));
-    } finally {
-      Module._free(at);
-    }
+    const problem = bridge.usePicture(bytes);
     note.textContent = problem ? file.name + ": " + problem : "";
     if (!problem) taken();
   }

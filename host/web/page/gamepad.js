@@ -41,7 +41,7 @@ function attachGamepads(control, sound, actions) {
 
   function press(name) {
     if (actions.ended()) return actions.again();
-    if (name === START) return actions.pause.toggle();
+    if (name === START) return bridge.hostInput("Start", true);
     if (actions.pause.paused) return actions.pause.resume();
     sound.start();
     control(name, true);

@@ -1,47 +1,35 @@
 // Keyboard and touch: each names a control of the page to the module, whose
-// one table (page_controls.cpp) gives the PC key it holds. The page's own
-// keys come first: fullscreen, the pause, and on the end screen Enter and
-// Space for "Play again".
+// one table (page_controls.cpp) gives the PC key it holds, and whose table of
+// the host's own keys (host_actions.cpp) takes the pause, the sound,
+// fullscreen and the frames gauge first, as in the window. Only the end
+// screen's Enter and Space for "Play again" are the page's own.
 function attachInput(canvas, sound, actions) {
-  // Exports only, called straight: a ccall while the machine sleeps would wait for its end.
-  const numbers = Module.facts.controls;
-  const control = (name, down) => numbers.has(name) && Module._web_control(numbers.get(name), down ? 1 : 0) === 1;
+  const control = bridge.control;
   const tap = (name) => { control(name, true); control(name, false); };
-  const MODIFIERS = /^(Alt|Control|Shift|Meta)(Left|Right)$/;
 
   addEventListener("keydown", (e) => {
     // A field to copy from (the shared link) keeps its keys.
     if (e.target.type === "text") return;
-    if (e.code === "F11" || (e.code === "Enter" && e.altKey)) {
-      e.preventDefault();
-      if (!e.repeat) actions.fullscreen();
-      return;
-    }
     if (actions.ended()) {
       if (e.code !== "Enter" && e.code !== "NumpadEnter" && e.code !== "Space") return;
       e.preventDefault();
       if (!e.repeat) actions.again();
       return;
     }
-    const plain = !e.altKey && !e.ctrlKey && !e.metaKey;
-    if ((e.code === "Pause" && e.altKey) || (e.code === "KeyP" && plain)) {
-      e.preventDefault();
-      if (!e.repeat) actions.pause.toggle();
-      return;
-    }
-    if (!numbers.has(e.code)) return;
+    if (!bridge.controls.has(e.code)) return;
     if (!/^F\d+$/.test(e.code) && !e.metaKey) e.preventDefault();
     sound.start();
-    // The key that ends a pause does only that.
-    if (actions.pause.paused) {
-      if (!e.repeat && !MODIFIERS.test(e.code)) actions.pause.resume();
-      return;
-    }
     // A held key repeats as the PC keyboard's does, not at the browser's rate.
-    if (!e.repeat && control(e.code, true)) actions.played();
+    if (e.repeat) return;
+    if (bridge.key(e.code, true, e.altKey, !e.altKey && !e.ctrlKey && !e.metaKey)) {
+      e.preventDefault();
+      actions.played();
+    }
   });
   addEventListener("keyup", (e) => {
-    if (control(e.code, false) && !/^F\d+$/.test(e.code)) e.preventDefault();
+    if (bridge.key(e.code, false, e.altKey, !e.altKey && !e.ctrlKey && !e.metaKey) && !/^F\d+$/.test(e.code)) {
+      e.preventDefault();
+    }
   });
 
   // Touches anywhere but on a button: the large controls and the picture's

@@ -26,9 +26,9 @@ function ready() {
 }
 
 function start() {
-  const facts = Module.facts, note = $("note");
+  const facts = bridge.facts, note = $("note");
   if (navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches) document.body.classList.add("touch");
-  const screen = Module.screen = makeScreen(facts, $("screen"), $("text"), $("lines"));
+  const screen = bridge.screen = makeScreen(facts, $("screen"), $("text"), $("lines"));
   // The first picture ends the loading state.
   const putRows = screen.putRows;
   screen.putRows = (...rows) => {
@@ -36,8 +36,8 @@ function start() {
     ready();
     putRows(...rows);
   };
-  const sound = Module.sound = makeSound(facts.sampleRate);
-  attachSoundButtons($("mute"), $("volume"), sound);
+  const sound = bridge.sound = makeSound(facts.sampleRate);
+  const soundButtons = attachSoundButtons($("mute"), $("volume"), sound);
   const share = makeShare(note, $("again"));
 
   // A new picture ends the run, or the text screen's wait, and plays on it.
@@ -61,6 +61,12 @@ function start() {
   const control = attachInput($("screen"), sound, actions);
   const pads = attachGamepads(control, sound, actions);
   actions.played = pads.playedWithout;
+  bridge.toggleFullscreen = fullscreen;
+  bridge.tellState = (state) => {
+    actions.pause.shown(state.paused);
+    soundButtons.shown(state);
+  };
+  soundButtons.restore();
   // Held as a finger holds a key: the game looks at Esc only between frames,
   // and a frame with a tone outlasts the shortest tap.
   const calmEnd = attachEndButton($("esc"), () => {
@@ -68,11 +74,11 @@ function start() {
     control("EscButton", true);
     setTimeout(() => control("EscButton", false), 100);
   });
-  $("full").addEventListener("click", fullscreen);
+  $("full").addEventListener("click", () => bridge.hostInput("FullscreenButton"));
   attachPictures($("picture"), $("file"), note, () => {
     restart = true;
     if (playAgain) playAgain();
-    else Module._web_request_end();
+    else bridge.requestEnd();
   });
 
   // A machine waiting for the frame runs up to it and draws it itself; the
@@ -94,10 +100,10 @@ function start() {
   const next = () => (clock ? clocked || clock.postMessage(clocked = true) : requestAnimationFrame(tick));
   const tick = () => {
     pads.poll();
-    const machine = Module.paddle13Frame;
-    Module.paddle13Frame = null;
+    const machine = bridge.frame;
+    bridge.frame = null;
     if (machine) machine();
-    else Module._web_animation_frame();
+    else bridge.animationFrame();
     stillFrames = (actions.pause.paused || actions.ended()) && !pads.plugged ? stillFrames + 1 : 0;
     if (stillFrames > 1) {
       looping = false;
@@ -106,7 +112,7 @@ function start() {
     }
     next();
   };
-  const loop = actions.awake = Module.paddle13WantFrame = () => {
+  const loop = actions.awake = bridge.wantFrame = () => {
     stillFrames = 0;
     if (looping) return;
     looping = true;
@@ -124,13 +130,13 @@ function start() {
       screen.showText(null);
       document.body.classList.remove("ended");
       await share.run();
-      Module._web_release_controls();
+      bridge.releaseControls();
       calmEnd();
       if (restart) { restart = false; continue; }
       ready();
       document.body.classList.add("ended");
       pads.listen();
-      screen.showText(Module.UTF8ToString(Module._web_text_screen()));
+      screen.showText(bridge.textScreen());
       share.ended();
       $("again").focus();
       await new Promise((resolve) => { playAgain = resolve; $("again").onclick = resolve; });
@@ -150,6 +156,5 @@ const build = location.hash.startsWith("#keys=") || new URLSearchParams(location
 // has fetched it.
 const loader = makeLoader($("hint"), $("progress"), build + ".wasm", build === "paddle13-replay"
   ? "A shared game needs the network once, to fetch what replays it: connect and reload the page." : null);
-window.Module = {postRun: [start], instantiateWasm: loader.instantiateWasm, fetchFile: loader.fetchFile};
-document.body.append(Object.assign(document.createElement("script"), {src: build + ".js", onerror: () => loader.failed()}));
+bridge.load(build, start, loader.instantiateWasm, loader.fetchFile, () => loader.failed());
 keepForOffline($("note"));

@@ -1,30 +1,32 @@
-// Pausing: the pause button, P and Alt+Pause, a hidden tab and a page that
-// lost the keyboard all stop the machine and its clock; the module puts the
-// sign over the picture and says when the run stands still or goes on. A
-// page that was away stays paused until the player goes on.
+// Pausing: the pause button, P and Alt+Pause (the host's table, in the
+// module), a hidden tab and a page that lost the keyboard all stop the
+// machine and its clock; the module puts the sign over the picture and says
+// when the run stands still or goes on. A page that was away stays paused
+// until the player goes on.
 function attachPause(button) {
   let paused = false, focused = true;
-  Module.onPause = (now) => {
+  const shown = (now) => {
     paused = now;
     button.classList.toggle("on", now);
     button.setAttribute("aria-pressed", String(now));
     button.title = now ? "Go on (P)" : "Pause (P)";
   };
-  const seen = () => Module._web_page_seen(document.hidden ? 0 : 1, focused ? 1 : 0);
+  const seen = () => bridge.pageSeen(!document.hidden, focused);
   document.addEventListener("visibilitychange", seen);
   addEventListener("blur", () => { focused = false; seen(); });
   addEventListener("focus", () => { focused = true; seen(); });
 
   const control = {
     get paused() { return paused; },
-    toggle() { if (paused) control.resume(); else Module._web_pause(1); },
+    shown,
+    toggle() { if (paused) control.resume(); else bridge.hostInput("PauseButton"); },
     // A key, a tap or a button pressed here: the page has the player back.
     resume() {
       if (!focused) {
         focused = true;
         seen();
       }
-      Module._web_pause(0);
+      bridge.pause(false);
     },
   };
   button.addEventListener("click", () => control.toggle());

@@ -29,7 +29,7 @@ function makeShare(note, again) {
   // A key script of this site, read as it comes and held to the largest a
   // game makes, so that no file can fill the page's memory.
   async function fetchScript(keys, url) {
-    const largest = Module.facts.largestScript;
+    const largest = bridge.facts.largestScript;
     const controller = new AbortController();
     let timer = 0;
     const waiting = () => {
@@ -89,7 +89,7 @@ function makeShare(note, again) {
 
   async function share() {
     const link = `${origin}${location.pathname}#keys=` +
-        toBase64Url(new Uint8Array(await squeeze(Module.FS.readFile(Module.facts.recording), CompressionStream)));
+        toBase64Url(new Uint8Array(await squeeze(bridge.readFile(bridge.facts.recording), CompressionStream)));
     const field = document.createElement("input");
     field.id = "link";
     field.readOnly = true;
@@ -120,15 +120,14 @@ function makeShare(note, again) {
       // What the tests' hooks ask to be traced.
       const trace = (window.paddle13 && window.paddle13.trace) || "";
       if (script) {
-        Module.FS.writeFile(script.name, script.bytes);
+        bridge.writeFile(script.name, script.bytes);
         script.bytes = null;
         sign.textContent = "Replay";
         sign.hidden = false;
-        await Module.ccall(script.link ? "web_replay_link" : "web_replay", "number", ["string", "string", "number"],
-            [script.name, trace, 1], {async: true});
+        await (script.link ? bridge.replayLink(script.name, trace, true) : bridge.replay(script.name, trace, true));
         // Its bytes go: the page's FS keeps what it holds for the life of the tab.
-        Module.FS.writeFile(script.name, "");
-        const problem = Module.UTF8ToString(Module._web_problem());
+        bridge.writeFile(script.name, "");
+        const problem = bridge.problem();
         if (!problem) {
           replayed = true;
           return;
@@ -136,13 +135,13 @@ function makeShare(note, again) {
         note.textContent = problem;
         sign.hidden = true;
       }
-      await Module.ccall("web_play", "number", ["string"], [trace], {async: true});
+      await bridge.play(trace);
     },
     // The run ended: a replay's score and Play yourself, or a game to share.
     ended() {
       if (replayed) {
-        const score = JSON.parse(Module.UTF8ToString(Module._web_game_state())).Score;
-        const end = JSON.parse(Module.UTF8ToString(Module._web_exit()) || "{}");
+        const score = bridge.gameState().Score;
+        const end = JSON.parse(bridge.exitLine() || "{}");
         // A script that did not end its game is stopped a while after its last key.
         const s = Math.floor((end.t || 0) / 1000);
         sign.textContent = end.ended_by === "host"

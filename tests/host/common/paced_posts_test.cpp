@@ -1,6 +1,6 @@
 // The time a posted key leaves the keyboard at: the whole millisecond its mark
 // lies in, never before the machine's present, and a tap's hold kept.
-#include "host/common/paced_posts.h"
+#include "host/common/paced_clock.h"
 
 #include <gtest/gtest.h>
 

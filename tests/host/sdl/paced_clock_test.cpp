@@ -1,16 +1,18 @@
-// The window's clock: the game on it, with keys posted at whatever real
-// moments, gives the very trace that the headless player gives of the key
-// script recorded on the way, whether the machine runs in a thread of its
+// The interactive hosts' clock: the game on it, with keys posted at whatever
+// real moments, gives the very trace that the headless player gives of the
+// key script recorded on the way, whether the machine runs in a thread of its
 // own or as a fiber that the window resumes only once a VGA frame; pausing
-// it stops the machine.
-#include "host/sdl/paced_clock.h"
+// it, or a stall of the host, stops the machine.
+#include "host/common/paced_clock.h"
 
 #include <gtest/gtest.h>
-#include "host/program/program.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +22,10 @@
 #include <sstream>
 #include <thread>
 
-#include "game/startup.h"
 #include "host/common/keys.h"
 #include "host/common/key_script.h"
 #include "host/common/trace.h"
+#include "host/program/program.h"
 #include "host/sdl/machine_fiber.h"
 #include "platform/host.h"
 
@@ -70,6 +72,44 @@ void SleepMachine(MachineTime t) {
   std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<int64_t>(static_cast<double>(t) / 1000 / kSpeed)));
 }
 
+HostTime SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The test's host: the steady clock, and the machine's yields either a
+// fiber's switch or, in a thread of its own, a sleep that a post ends.
+class TestHost final : public PacedHost {
+ public:
+  HostTime Now() override { return SteadyNow(); }
+  void Yield(HostTime until) override {
+    if (fiber) return fiber->HandBack(until);
+    std::unique_lock lock(mutex_);
+    const auto at = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(until));
+    if (until == kNever) {
+      wakeup_.wait(lock);
+    } else {
+      wakeup_.wait_until(lock, at);
+    }
+  }
+  void Wake() override {
+    { std::lock_guard lock(mutex_); }
+    wakeup_.notify_all();
+  }
+  MachineFiber* fiber = nullptr;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wakeup_;
+};
+
+// A paced clock at the test's speed.
+struct TestClock {
+  TestClock() { clock.SetSpeed(kSpeed); }
+  TestHost host;
+  PacedClock clock{host};
+};
+
 // How the test's thread lets machine time go by: in a thread of its own the
 // machine runs meanwhile; as a fiber it runs only when resumed, here once
 // every VGA frame, as the window resumes it.
@@ -78,29 +118,31 @@ struct MachineRunner {
   std::optional<MachineFiber> fiber;
   std::chrono::steady_clock::time_point next_resume;
 
-  void Start(PacedClock& clock, std::function<void()> run, bool on_fiber) {
+  bool ended = false;
+
+  void Start(TestHost& host, std::function<void()> run, bool on_fiber) {
     if (!on_fiber) {
       thread = std::thread(std::move(run));
       return;
     }
     fiber.emplace(std::move(run));
-    clock.SetWaiter([this](MachineFiber::Steady::time_point until) { fiber->HandBack(until); });
-    fiber->Resume();
+    host.fiber = &*fiber;
+    ended = !fiber->Resume();
     next_resume = std::chrono::steady_clock::now() + RealOf(kFrame);
   }
   void Let(MachineTime t) {
     if (!fiber) return SleepMachine(t);
     const auto end = std::chrono::steady_clock::now() + RealOf(t);
-    while (!fiber->Ended()) {
+    while (!ended) {
       std::this_thread::sleep_until(std::min(end, next_resume));
       if (std::chrono::steady_clock::now() >= end) return;
-      fiber->Resume();
+      ended = !fiber->Resume();
       next_resume += RealOf(kFrame);
     }
   }
   void Join() {
     if (!fiber) return thread.join();
-    while (fiber->Resume()) SleepMachine(kFrame);
+    while (!ended && fiber->Resume()) SleepMachine(kFrame);
   }
 
   static constexpr MachineTime kFrame = 14'268 * kPicosecondsPerMicrosecond;
@@ -114,7 +156,8 @@ struct MachineRunner {
 // as the program's variables start at zero only in a fresh one.
 void PlayPaced(unsigned seed, bool on_fiber, const std::string& dir) {
   SetGameProbe(ReadGameFacts);
-  PacedClock clock(kSpeed);
+  TestClock paced;
+  PacedClock& clock = paced.clock;
   std::string script;
   clock.SetKeyRecorder([&](MachineTime when, std::span<const uint8_t> bytes) { script += KeyScriptLines(when, bytes); });
   TraceWriter trace;
@@ -128,10 +171,10 @@ void PlayPaced(unsigned seed, bool on_fiber, const std::string& dir) {
   RunResult result;
   MachineRunner machine;
   machine.Start(
-      clock,
+      paced.host,
       [&] {
         MachineBoot(config);
-        result = MachineRun(&ProgramMain);
+        result = MachineRun(&ProgramEntry);
       },
       on_fiber);
   // Into play, then arrows pressed and let go at random moments, some within
@@ -192,7 +235,8 @@ TEST(PacedClock, KeysPostedAnyMomentReplayHeadlessToTheSameTrace) {
 
 TEST(PacedClock, PausedNothingHappensInTheMachine) {
   const std::string dir = Scratch("pause");
-  PacedClock clock(kSpeed);
+  TestClock paced;
+  PacedClock& clock = paced.clock;
   TraceWriter trace;
   std::string error;
   ASSERT_TRUE(trace.Open(dir + "/trace.jsonl", error)) << error;
@@ -204,7 +248,7 @@ TEST(PacedClock, PausedNothingHappensInTheMachine) {
   RunResult result;
   std::thread machine([&] {
     MachineBoot(config);
-    result = MachineRun(&ProgramMain);
+    result = MachineRun(&ProgramEntry);
   });
   SleepMachine(500 * kMs);
   clock.Pause();
@@ -216,7 +260,7 @@ TEST(PacedClock, PausedNothingHappensInTheMachine) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(observer.scan_outs.load(), at_pause);
   EXPECT_EQ(clock.PacedNow(), paced_at_pause);
-  EXPECT_EQ(clock.WhenReached(paced_at_pause + kMs), PacedClock::Steady::time_point::max());
+  EXPECT_EQ(clock.WhenReached(paced_at_pause + kMs), kNever);
   clock.Resume();
   SleepMachine(500 * kMs);
   // 70 scan-outs a second of machine time, give or take the test's own timing.
@@ -226,6 +270,53 @@ TEST(PacedClock, PausedNothingHappensInTheMachine) {
   machine.join();
   EXPECT_EQ(result.ended_by, EndedBy::Host);
   ASSERT_TRUE(trace.Finish(TakeEndRecord(result), error)) << error;
+}
+
+// A host whose time moves only as the test says, and whose yields reach the
+// time waited for at once.
+class ManualHost final : public PacedHost {
+ public:
+  HostTime Now() override { return now; }
+  void Yield(HostTime until) override { now = std::max(now, until == kNever ? now : until); }
+  void Wake() override {}
+  HostTime now = 1'000'000;
+};
+
+TEST(PacedClock, AStalledHostStopsMachineTimeInsteadOfCatchingUpAtOnce) {
+  constexpr HostTime kMsHost = 1'000'000;
+  const struct {
+    HostTime stall;
+    bool stands_still;
+  } cases[] = {{100 * kMsHost, false}, {249 * kMsHost, false}, {251 * kMsHost, true}, {5000 * kMsHost, true}};
+  for (const auto& c : cases) {
+    ManualHost host;
+    PacedClock clock(host);
+    clock.Start();
+    clock.SleepUntil(10 * kMs);
+    const MachineTime before = clock.PacedNow();
+    host.now += c.stall;
+    // The machine's next look at the host's time finds the gap.
+    clock.SleepUntil(30 * kMs);
+    EXPECT_EQ(clock.Now(), 30 * kMs);
+    if (c.stands_still) {
+      EXPECT_LE(clock.PacedNow(), 30 * kMs) << c.stall;
+    } else {
+      EXPECT_EQ(clock.PacedNow(), before + c.stall * 1000) << c.stall;
+    }
+  }
+}
+
+TEST(PacedClock, ASpeedChangeKeepsMachineTimeWhereItIs) {
+  ManualHost host;
+  PacedClock clock(host);
+  clock.Start();
+  host.now += 100'000'000;
+  const MachineTime at = clock.PacedNow();
+  clock.SetSpeed(4.0);
+  EXPECT_EQ(clock.PacedNow(), at);
+  host.now += 100'000'000;
+  EXPECT_EQ(clock.PacedNow(), at + 400 * kMs);
+  EXPECT_EQ(clock.WhenReached(at + 800 * kMs), host.now + 100'000'000);
 }
 
 }  // namespace

@@ -168,6 +168,17 @@ def cmd_overlay(args):
         fail(f"an overlay on picture rows {row0}-{row1}: {share:.1%} white")
 
 
+def cmd_ink(args):
+    """Some of the overlay's white text on picture rows ROW0-ROW1, anywhere across."""
+    shot = Shot(args[0], int(args[1]), int(args[2]))
+    row0, row1 = int(args[3]), int(args[4])
+    x, y, w, h, _, _ = find_picture(shot)
+    share, _ = ink_share(shot, x, w, picture_rows(y, h, row0, row1))
+    print(f"{share:.3f}")
+    if share < 0.01:
+        fail(f"no overlay text on picture rows {row0}-{row1}: {share:.1%} white")
+
+
 def layout_picture(w, h):
     """Where the window puts its 4:3 picture (host/sdl/picture_scaler.cpp)."""
     units_w, units_h = PICTURE_W + 2 * BORDER, (PICTURE_H + 2 * BORDER) * 1.2
@@ -486,7 +497,7 @@ def cmd_root(_args):
 
 
 if __name__ == "__main__":
-    commands = {"overlay": cmd_overlay, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "destroy": cmd_destroy, "root": cmd_root, "collect": cmd_collect, "read": cmd_read, "icon": cmd_icon, "wm": cmd_wm}
+    commands = {"overlay": cmd_overlay, "ink": cmd_ink, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "destroy": cmd_destroy, "root": cmd_root, "collect": cmd_collect, "read": cmd_read, "icon": cmd_icon, "wm": cmd_wm}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         fail(__doc__)
     commands[sys.argv[1]](sys.argv[2:])

@@ -12,10 +12,10 @@ window.paddle13 = (() => {
       return mark ? mark.startTime : null;
     },
     get exit() {
-      const text = window.Module && Module.calledRun ? Module.UTF8ToString(Module._web_exit()) : "";
+      const text = window.Module && Module.bridge ? Module.bridge.exitLine() : "";
       return text ? JSON.parse(text) : null;
     },
-    game: () => JSON.parse(Module.UTF8ToString(Module._web_game_state())),
+    game: () => Module.bridge.gameState(),
   };
   const requestFrame = window.requestAnimationFrame;
   window.requestAnimationFrame = (callback) => requestFrame.call(window, (t) => {

@@ -277,6 +277,52 @@ module.exports = ({assert, sleep, game, startPlay, holdMoves, screenshotPixels, 
         await playsAgain(page);
       };
 
+  // The table of the host's own keys that the window's test plays too, row
+  // by row in a game: the keys as xdotool names them, the state after.
+  const hostKeyRows = require("fs").readFileSync(path.join(__dirname, "..", "host_keys_cases.tsv"), "utf8")
+      .split("\n").filter((line) => line && !line.startsWith("#")).map((line) => line.split("\t"));
+  const KEY_CODES = {p: "KeyP", m: "KeyM", Pause: "Pause", Up: "ArrowUp", Down: "ArrowDown", F10: "F10", F11: "F11"};
+  const pressChord = async (page, chord) => {
+    const parts = chord.split("+"), key = KEY_CODES[parts.pop()];
+    for (const m of parts) await page.keyboard.down(m === "alt" ? "AltLeft" : "ControlLeft");
+    await page.keyboard.press(key);
+    for (const m of parts.reverse()) await page.keyboard.up(m === "alt" ? "AltLeft" : "ControlLeft");
+  };
+  const hostState = (page) => page.evaluate(() => {
+    const g = paddle13.game();
+    return {paused: g.paused ? 1 : 0, muted: g.host.muted ? 1 : 0, volume: g.host.volume, frames: g.host.frames ? 1 : 0};
+  });
+  // White text of the overlay in the picture's top left corner.
+  const cornerInk = async (page) => {
+    const s = await box(page, "#screen"), points = [];
+    for (let i = 0; i < 40; ++i) {
+      for (let j = 0; j < 4; ++j) points.push([Math.round(s.x + s.width * (0.03 + i * 0.004)), Math.round(s.y + s.height * (0.06 + j * 0.008))]);
+    }
+    const pixels = await screenshotPixels(page, points);
+    return pixels.filter((p) => Math.min(...p) > 200).length > 0;
+  };
+  cases["the host's own keys as the window's table gives them, and F10's frames a second in the corner"] = async (page) => {
+    await startPlay(page);
+    for (const [chord, want] of hostKeyRows) {
+      await pressChord(page, chord);
+      const fields = Object.fromEntries(want.split(" ").map((f) => f.split("=")).map(([k, v]) => [k, Number(v)]));
+      let state = null;
+      for (let tries = 0; tries < 40; ++tries) {
+        state = await hostState(page);
+        if (Object.entries(fields).every(([k, v]) => state[k] === v)) break;
+        await sleep(50);
+      }
+      assert(Object.entries(fields).every(([k, v]) => state[k] === v), `after ${chord}: ${JSON.stringify(state)}, not ${want}`);
+      if (chord === "F10" && fields.frames === 1) {
+        let inked = false;
+        for (let tries = 0; tries < 30 && !inked; ++tries) {
+          await sleep(100);
+          inked = await cornerInk(page);
+        }
+        assert(inked, "F10: no frames a second in the picture's corner");
+      }
+    }
+  };
   cases["pause by P; a key goes on"] = pauseCase((p) => p.keyboard.press("KeyP"), (p) => p.keyboard.press("Space"));
   cases["pause by Alt+Pause; Alt+Pause goes on"] = pauseCase(altPause, altPause);
   cases["pause by the button; the button goes on"] = pauseCase((p) => p.click("#pause"), (p) => p.click("#pause"));
@@ -327,12 +373,12 @@ module.exports = ({assert, sleep, game, startPlay, holdMoves, screenshotPixels, 
       return Array.from(new Uint32Array(c.getContext("2d").getImageData(0, 0, c.width, c.height).data.buffer));
     });
     await page.evaluate(() => {
-      const {width: W, height: H} = Module.facts, frame = new Uint32Array(W * H);
+      const {width: W, height: H} = Module.bridge.facts, frame = new Uint32Array(W * H);
       let seed = 1;
       const next = (n) => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) % n;
       const paint = (y0, y1, x0, x1) => {
         for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) frame[y * W + x] = 0xff000000 | next(0x1000000);
-        Module.screen.putRows(frame, 0, y0, y1, x0, x1);
+        Module.bridge.screen.putRows(frame, 0, y0, y1, x0, x1);
       };
       paint(0, H, 0, W);
       for (let i = 0; i < 300; ++i) {

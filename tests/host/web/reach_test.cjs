@@ -42,6 +42,7 @@ function serve() {
       return;
     }
     const file = name === "/replay.html" ? path.join(__dirname, "replay.html") :
+        name === "/bridge.js" ? path.join(__dirname, "../../../host/web/page/bridge.js") :
         name.startsWith("/demo/") ? path.join(demo, path.basename(name)) :
         name.startsWith("/fixtures/") ? path.join(fixtures, path.basename(name)) :
         path.join(site, name === "/" ? "index.html" : name);
@@ -123,7 +124,7 @@ const cases = {
     await page.setOfflineMode(true);
     await page.reload();
     await page.waitForFunction(() => document.getElementById("replay").textContent === "Replay", {timeout: 15000});
-    assert(await page.evaluate(() => typeof Module._web_replay === "function"), "offline, the link loaded no replay build");
+    assert(await page.evaluate(() => Module.bridge.canReplay()), "offline, the link loaded no replay build");
     // Installing needs a profile of its own, not a fresh context: the next device starts unvisited.
     await page.setOfflineMode(false);
     await page.evaluate(async () => {
@@ -161,7 +162,7 @@ const cases = {
     assert(/tap Space|down Space/.test(fs.readFileSync(script, "utf8")), "the link's script has no Space");
     execFileSync(headless, ["--keys", script, "--trace", expected]);
     const headlessTrace = fs.readFileSync(expected, "utf8");
-    const played = await page.evaluate(() => Module.FS.readFile("/played-trace.jsonl", {encoding: "utf8"}));
+    const played = await page.evaluate(() => Module.bridge.readFile("/played-trace.jsonl", {encoding: "utf8"}));
     fs.writeFileSync(path.join(work, "played_web.jsonl"), played);
     assert(played === headlessTrace, "the game played and its replay differ: compare played_web.jsonl with " +
         "shared_headless.jsonl in " + work);
@@ -193,7 +194,7 @@ const cases = {
     await viewer.click("#pause");
     await viewer.waitForFunction(() => !paddle13.game().paused, {timeout: 5000});
     await viewer.waitForSelector("#again", {visible: true, timeout: 60000});
-    const trace = await viewer.evaluate(() => Module.FS.readFile("/link-trace.jsonl", {encoding: "utf8"}));
+    const trace = await viewer.evaluate(() => Module.bridge.readFile("/link-trace.jsonl", {encoding: "utf8"}));
     fs.writeFileSync(path.join(work, "shared_web.jsonl"), trace);
     assert(trace === headlessTrace, "traces differ: compare shared_web.jsonl with shared_headless.jsonl in " + work);
     const sign = await viewer.$eval("#replay", (e) => e.textContent);

@@ -20,6 +20,7 @@ function serve() {
   const server = http.createServer((req, res) => {
     const name = new URL(req.url, "http://localhost").pathname;
     const file = name === "/demo.keys" ? demoKeys : name === "/replay.html" ? path.join(__dirname, "replay.html") :
+        name === "/bridge.js" ? path.join(__dirname, "../../../host/web/page/bridge.js") :
         path.join(site, name === "/" ? "index.html" : name);
     fs.readFile(file, (error, data) => {
       if (error) {

@@ -1,0 +1,26 @@
+# Fails the build when a pattern of the Asyncify list matches no function of
+# either module build: the list is kept beside the bridge, and a name that
+# went away with a change must go from it too.
+#   cmake -DLIST=asyncify_remove.txt "-DLOGS=a.log;b.log" -P bridge_check.cmake
+file(STRINGS ${LIST} patterns REGEX "^[^#]")
+set(unmatched)
+foreach(pattern ${patterns})
+  set(everywhere TRUE)
+  foreach(log ${LOGS})
+    file(READ ${log} text)
+    string(FIND "${text}" "non-matching pattern: ${pattern} (" at)
+    if(at EQUAL -1)
+      string(FIND "${text}" "non-existing function name: ${pattern} (" at)
+    endif()
+    if(at EQUAL -1)
+      set(everywhere FALSE)
+    endif()
+  endforeach()
+  if(everywhere)
+    list(APPEND unmatched "${pattern}")
+  endif()
+endforeach()
+if(unmatched)
+  list(JOIN unmatched "\n  " names)
+  message(FATAL_ERROR "host/web/asyncify_remove.txt names what no build has:\n  ${names}")
+endif()
