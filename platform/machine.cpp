@@ -280,33 +280,9 @@ void MachineRequestEnd(int exit_code) {
   clock->Wake();
 }
 
-void DisableInterrupts() { g_machine.interrupt_flag = false; }
+bool& MachineInterruptFlag() { return g_machine.interrupt_flag; }
 
-void EnableInterrupts() {
-  g_machine.interrupt_flag = true;
-  MachineInterruptPoint();
-}
-
-bool InterruptsEnabled() { return g_machine.interrupt_flag; }
-
-InterruptsOff::InterruptsOff() : was_enabled_(g_machine.interrupt_flag) { g_machine.interrupt_flag = false; }
-
-InterruptsOff::~InterruptsOff() {
-  g_machine.interrupt_flag = was_enabled_;
-  // An exception unwinding through the guard must not start handlers on its way.
-  if (was_enabled_ && std::uncaught_exceptions() == 0) MachineInterruptPoint();
-}
-
-void WaitForInterrupt() {
-  uint64_t before = g_machine.interrupts_taken;
-  MachineInterruptPoint();
-  // With IF clear a real HLT would sleep for ever; one event's wait stands in.
-  if (!g_machine.interrupt_flag) {
-    MachineWaitForNextEvent();
-    return;
-  }
-  while (g_machine.interrupts_taken == before) MachineWaitForNextEvent();
-}
+uint64_t MachineInterruptsTaken() { return g_machine.interrupts_taken; }
 
 InterruptHandler MachineVector(uint8_t number) { return g_machine.vectors[number]; }
 

@@ -15,3 +15,6 @@ uint64_t MachineInterruptPoints();
 // interrupt and shows only what the program alone changes, so the machine may
 // take it early when the program sleeps through it.
 void MachineInstallEvent(DeviceEvent event, bool quiet);
+// The CPU's interrupt flag, and how many interrupts it has taken since power-on.
+bool& MachineInterruptFlag();
+uint64_t MachineInterruptsTaken();

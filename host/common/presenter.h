@@ -59,7 +59,6 @@ class Presenter {
   // A message at a place, replacing the one there; lines split at '\n',
   // characters of code page 437. Empty clears the place.
   void SetMessage(OverlayPlace place, std::string_view text);
-  void ClearMessage(OverlayPlace place) { SetMessage(place, {}); }
   const std::string& Message(OverlayPlace place) const { return messages_[static_cast<int>(place)]; }
 
   // Whether anything is to draw since the last TakeUpdate; nothing is before

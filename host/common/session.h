@@ -86,8 +86,6 @@ class Session {
   // The host's thread: a reason to stand still comes or goes.
   void SetPaused(PauseReason reason, bool on);
   bool Paused() const { return pause_reasons_ != 0; }
-  // Any thread: whether the machine is booted, so its times mean something.
-  bool Booted() const { return booted_.load(std::memory_order_acquire); }
   // The machine's thread: key bytes left the keyboard at a time; written to
   // the recording.
   void Record(MachineTime when, std::span<const uint8_t> bytes);

@@ -144,7 +144,7 @@ TEST(Presenter, OverlayLiesOverTheFrameOnlyAndGoesWithoutATrace) {
   p.Show(next);
   p.TakeUpdate(runs);
   EXPECT_EQ(FrameOf(p)[box.y0 * kCaptureWidth + box.x0 + 1], shown[box.y0 * kCaptureWidth + box.x0 + 1]);
-  p.ClearMessage(OverlayPlace::kCentre);
+  p.SetMessage(OverlayPlace::kCentre, "");
   ASSERT_FALSE(p.TakeUpdate(runs));
   EXPECT_EQ(runs, (std::vector<RowRun>{box}));
   p.Show(s);
