@@ -20,6 +20,7 @@
 #include "host/common/shared_link.h"
 #include "host/common/speaker_audio.h"
 #include "host/common/trace.h"
+#include "host/common/words.h"
 #include "host/program/program.h"
 #include "host/web/bridge.h"
 #include "host/web/page_controls.h"
@@ -35,8 +36,7 @@ constexpr const char* kProgramFolder = "/dos";
 constexpr const char* kRecordingPath = "/played.keys";
 // Over the picture while the run stands still: the page pauses for its
 // player wherever the pause came from.
-constexpr OverlayWords kPageWords{"Paused\nPress a key or tap to go on", "Paused\nPress a key or tap to go on",
-                                  "Any key starts a game\nLeft, Right move   Esc ends"};
+constexpr OverlayWords kPageWords{Word::PagePaused, Word::PagePaused, Word::WindowHintKeys};
 
 HostTime PageNow() { return static_cast<HostTime>(PageNowMs() * 1e6); }
 
@@ -73,7 +73,7 @@ struct PageSession {
   PacedClock clock{host, MachineScanOutStart(1)};
   PageOutput output;
   PageControls controls{clock};
-  OverlayNotes notes{output, kPageWords};
+  OverlayNotes notes{output, English(), kPageWords};
   PageEffects effects;
   HostControls host_controls{effects, notes, PageNow, kMaxVolume};
   HostKeys host_keys;

@@ -78,7 +78,7 @@ class Recorded final : public Overlay, public HostEffects {
 struct Controls {
   Controls() { controls.Attach(&session, [this] { ++releases; }); }
   Recorded host;
-  OverlayNotes notes{host};
+  OverlayNotes notes{host, English()};
   HostTime now = 0;
   HostControls controls{host, notes, [this] { return now; }, 50};
   Session session{SessionConfig{}};
