@@ -31,7 +31,7 @@ const staticFiles = (req, res) => {
 };
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const game = (frame) => frame.evaluate(() => JSON.parse(Module.UTF8ToString(Module._web_game_state())));
+const game = (frame) => frame.evaluate(() => Module.bridge.gameState());
 function assert(condition, message) {
   if (!condition) throw new Error(message);
 }
@@ -69,8 +69,8 @@ function assert(condition, message) {
       if (!frame) await sleep(100);
     }
     assert(frame, "no frame of the game's origin in the page");
-    await frame.waitForFunction(() => window.Module && Module.calledRun && Module._web_game_state, {timeout: 20000});
-    await frame.waitForFunction(() => JSON.parse(Module.UTF8ToString(Module._web_game_state())).running,
+    await frame.waitForFunction(() => window.Module && Module.calledRun && Module.bridge, {timeout: 20000});
+    await frame.waitForFunction(() => Module.bridge.gameState().running,
         {timeout: 15000});
     const seen = await frame.evaluate(() => document.querySelector("#note") && document.querySelector("#note").textContent);
     assert(!seen, `the page inside the frame says: ${seen}`);
@@ -79,7 +79,7 @@ function assert(condition, message) {
     const box = await (await page.$("#game")).boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 3);
     await page.keyboard.press("Space");
-    await frame.waitForFunction(() => JSON.parse(Module.UTF8ToString(Module._web_game_state())).mode === "play",
+    await frame.waitForFunction(() => Module.bridge.gameState().mode === "play",
         {timeout: 5000});
     const before = (await game(frame)).PaddleX;
     await page.keyboard.down("ArrowRight");

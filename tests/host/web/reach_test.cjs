@@ -379,10 +379,18 @@ const cases = {
     // Ended by its Esc once play has begun: the sign then gives its score.
     await Promise.all([page.waitForNavigation({timeout: 15000}),
       page.evaluate((to) => { location.href = to; }, link("100 tap Space\n6000 tap Esc\n"))]);
-    await page.waitForFunction(() => document.getElementById("replay").textContent.startsWith("Replay - final score"),
-        {timeout: 15000}).catch(async () => {
-      throw new Error(`the second link was not replayed: sign ${await page.$eval("#replay", (e) => e.textContent)}`);
-    });
+    // The new link reloads the page, which may end a wait begun on the old document.
+    const replayed = () => page.waitForFunction(
+        () => document.getElementById("replay").textContent.startsWith("Replay - final score"), {timeout: 15000, polling: 100});
+    for (let tries = 0; ; ++tries) {
+      try {
+        await replayed();
+        break;
+      } catch (e) {
+        if (tries < 20 && /context was destroyed|detached|Cannot find context/.test(e.message)) continue;
+        throw new Error(`the second link was not replayed (${e.message}): sign ${await page.$eval("#replay", (x) => x.textContent)}`);
+      }
+    }
   },
 
   async "a first shared link opened without the network says that it needs it once"(page, base) {
