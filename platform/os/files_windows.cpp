@@ -106,17 +106,27 @@ bool SameFile(int fd, const std::string& path) {
 bool KeepPermissions(int, unsigned) { return true; }
 
 // Windows renames no file that is still open, so both are closed by now.
+// The replaced file's attributes stay the file's: a read-only file (which
+// neither call replaces) is let go of its mark for the move and gets it
+// back, as a rename on Linux keeps a mode.
 bool PutInPlace(const std::string& from, const std::string& onto) {
   const std::wstring source = Wide(from);
   const std::wstring target = Wide(onto);
-  if (Exists(target) &&
-      ReplaceFileW(target.c_str(), source.c_str(), nullptr,
-                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
-    return true;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const bool replaces = attributes != INVALID_FILE_ATTRIBUTES;
+  if (replaces && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   }
-  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  errno = ErrnoOfLastError();
-  return false;
+  const bool moved =
+      (replaces && ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) ||
+      MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  const int cause = moved ? 0 : ErrnoOfLastError();
+  if (replaces) SetFileAttributesW(target.c_str(), (attributes & kKept) | (moved ? 0 : attributes));
+  errno = cause;
+  return moved;
 }
 
 bool PutOpenFileInPlace(int& fd, const std::string& from, const std::string& onto) {

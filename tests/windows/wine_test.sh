@@ -147,3 +147,27 @@ cmp -s "$work/copy.png" "$work/linux-copy.png" || fail "picture: the rewritten .
 ! cmp -s "$work/copy.png" "$work/original.png" || fail "picture: the rewritten .exe still shows its old picture"
 cmp -s "$windows/paddle13-headless.exe" "$work/copy.exe" && fail "picture: the copy was not rewritten"
 echo "ok picture: paddle13-picture.exe rewrote a copy of paddle13-headless.exe, which shows the new picture"
+
+# The file's attributes as Windows has them stay: a copy marked system and
+# read-only is refused without --force, as a read-only file is on Linux,
+# and rewritten with it, still marked so.
+# cmd takes a path's slashes for switches: the copy is named from the work
+# folder, which is the current one.
+attributes() { wine cmd /c attrib "$1" 2>/dev/null | tr -d '\r' | cut -c1-12 | tr -d ' '; }
+cp "$windows/paddle13-headless.exe" "$work/marked.exe"
+# Wine's attrib takes one mark a call.
+wine cmd /c attrib +s marked.exe >/dev/null 2>&1
+wine cmd /c attrib +r marked.exe >/dev/null 2>&1
+marks=$(attributes marked.exe)
+[[ "$marks" == *S* && "$marks" == *R* ]] || fail "picture: attrib could not mark the copy: '$marks'"
+code=0
+wine "$windows/paddle13-picture.exe" "$work/marked.exe" "$work/picture.bmp" >/dev/null 2>"$work/marked.err" || code=$?
+[ "$code" -eq 1 ] && grep -q 'read-only' "$work/marked.err" ||
+  fail "picture: a read-only copy without --force: exit code $code: $(cat "$work/marked.err")"
+wine "$windows/paddle13-picture.exe" --force "$work/marked.exe" "$work/picture.bmp" >/dev/null 2>"$work/marked.err" ||
+  fail "picture: a read-only copy with --force: $(cat "$work/marked.err")"
+cmp -s "$windows/paddle13-headless.exe" "$work/marked.exe" && fail "picture: the marked copy was not rewritten"
+[ "$(attributes marked.exe)" = "$marks" ] ||
+  fail "picture: the marks were '$marks' before the rewrite, '$(attributes marked.exe)' after"
+wine cmd /c attrib -r marked.exe >/dev/null 2>&1
+echo "ok picture: a copy marked $marks is refused without --force, rewritten with it and still marked $marks"
