@@ -5,6 +5,9 @@
 // window, and the window decides when the machine has to catch up.
 #include <boost/context/fiber.hpp>
 #include <boost/context/stack_context.hpp>
+// On Windows the fibers bring windows.h, whose Yield() macro would take the
+// name of the clocks' Yield; nothing here calls Windows' own.
+#undef Yield
 
 #include <functional>
 

@@ -29,7 +29,12 @@ std::string SaveScreenshot(const Window& window, const Language& words) {
   int width = 0;
   int height = 0;
   if (!window.GamePicture(kLeastWidth, rgb, width, height)) return words[Word::NoPictureYet];
-  const ScreenshotFolder folder = FindScreenshotFolder(Getenv);
+  // The system's own pictures folder where it names one (Windows), else the
+  // desktop's.
+  const std::string pictures = os::PicturesFolder();
+  std::error_code unseen;
+  const ScreenshotFolder folder = pictures.empty() ? FindScreenshotFolder(Getenv)
+                                                   : ScreenshotFolder{pictures, std::filesystem::is_directory(pictures, unseen)};
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   os::LocalTime(now, local);

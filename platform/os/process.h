@@ -11,6 +11,10 @@ namespace os {
 // ("/proc/self/exe"), that link when its target cannot be read, since it
 // still opens the running image, even a deleted one.
 std::string OwnExecutablePath();
+// The folder that the system itself names for the user's pictures (Windows'
+// Pictures, made if missing); empty where the desktop's files name it
+// instead (the XDG user directories).
+std::string PicturesFolder();
 // A seed that differs from run to run and between processes; 0 is possible.
 uint64_t EntropySeed();
 // The local time of a moment; false when the system cannot say.

@@ -25,6 +25,8 @@ std::string OwnExecutablePath() {
   return target.string();
 }
 
+std::string PicturesFolder() { return {}; }
+
 // The system's entropy rather than std::random_device, whose failure path
 // would bring system_error and formatted printing into the page's download.
 uint64_t EntropySeed() {

@@ -1,6 +1,9 @@
 #include "platform/os/process.h"
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <stdlib.h>
 
@@ -19,6 +22,14 @@ std::string OwnExecutablePath() {
     }
     path.resize(path.size() * 2);
   }
+}
+
+std::string PicturesFolder() {
+  PWSTR path = nullptr;
+  std::string folder;
+  if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_CREATE, nullptr, &path) == S_OK) folder = Narrow(path);
+  CoTaskMemFree(path);
+  return folder;
 }
 
 uint64_t EntropySeed() {

@@ -88,7 +88,11 @@ sound=$(grep '^paddle13:' "$work/replay.err" || true)
 echo "ok replay: paddle13.exe --replay ends with 0 and the Linux trace ($(wc -l <"$work/window.jsonl") lines)${sound:+; it said: ${sound#paddle13: }}"
 
 # 4. A recording made in the window, Space into play and Esc to end, played
-# headless on Linux to the window's trace.
+# headless on Linux to the window's trace; F12 on the way saves a screenshot
+# in the user's Pictures folder as Windows names it.
+profile=$(wine cmd /c echo %USERPROFILE% 2>/dev/null | tr -d '\r')
+pictures=$(winepath -u "$profile\\Pictures" 2>/dev/null)
+before=$(ls "$pictures"/paddle13-*.png 2>/dev/null || true)
 wine "$windows/paddle13.exe" --record "$work/game.keys" --trace "$work/recorded.jsonl" \
   >"$work/record.out" 2>"$work/record.err" &
 pid=$!
@@ -107,6 +111,8 @@ xdotool keydown --window "$window" Right
 sleep 0.5
 xdotool keyup --window "$window" Right
 sleep 0.5
+xdotool key --window "$window" F12
+sleep 1
 xdotool key --window "$window" Escape
 code=0
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -121,6 +127,12 @@ grep -q 'down Esc$' "$work/game.keys" || fail "record: no Esc in the recording: 
 cmp -s "$work/recorded.jsonl" "$work/replayed.jsonl" ||
   fail "record: the Linux player's trace of the recording differs from the window's"
 echo "ok record: the window's recording plays headless on Linux to its trace ($(grep -vc '^#' "$work/game.keys") key lines)"
+shot=$(comm -13 <(echo "$before") <(ls "$pictures"/paddle13-*.png 2>/dev/null || true) | head -1)
+[ -n "$shot" ] || fail "screenshot: F12 saved none in $pictures: $(grep -v '^ALSA' "$work/record.err" | head -3)"
+width=$(od -An --endian=big -tu4 -j16 -N4 "$shot" | tr -d ' ')
+rm -f "$shot"
+[ "$width" -ge 640 ] || fail "screenshot: $shot is $width pixels wide"
+echo "ok screenshot: F12 saved a PNG $width pixels wide in Windows' Pictures folder ($profile\\Pictures)"
 
 # 5. The picture tool rewrites a copy of the .exe, which then shows the new
 # picture just as a Linux copy given the same picture does.
