@@ -109,7 +109,8 @@ TEST_F(OsFilesTest, NamesMadeFreshNeverTakeAFileThatIsThere) {
   ::close(a);
   ::close(b);
   EXPECT_NE(first, second);
-  EXPECT_EQ(first.find('X', first.size() - 6), std::string::npos) << first;
+  // The letters are random, X among them: only all six left as they were is wrong.
+  EXPECT_NE(first.substr(first.size() - 6), "XXXXXX") << first;
   EXPECT_TRUE(fs::exists(first));
   EXPECT_TRUE(fs::exists(second));
 }
