@@ -95,6 +95,9 @@ bool FileHallOfFame::List(std::vector<StoredEntry>& entries, std::string& error)
     StoredEntry entry;
     entry.name = it->path().filename().string();
     if (entry.name.find(kBeingWritten) != std::string::npos) continue;
+    // A folder is never a kept game, and the program keeps its own there
+    // (the screenshots'): passed over without a word.
+    if (std::error_code kind; it->is_directory(kind)) continue;
     ReadEntry(it->path(), entry.text, entry.unreadable);
     entries.push_back(std::move(entry));
   }

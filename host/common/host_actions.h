@@ -27,6 +27,21 @@ enum class HostAction : uint8_t {
   Screenshot,    // the picture as shown, to a PNG file
   End,           // ends the program the orderly way (a replay, which keys cannot play)
   FrameCounter,  // frames shown a second, in a corner of the overlay
+  // While a key script plays: at 1, 2 or 4 times its pace, or as fast as
+  // the machine goes, to its end.
+  ReplaySpeed1,
+  ReplaySpeed2,
+  ReplaySpeed4,
+  ReplayToEnd,
+  // On the end screen and the hall of fame's list (FameCommand).
+  ScreensGo,       // play again; on the list, replay the chosen game
+  ScreensList,     // the hall of fame
+  ScreensReplay,   // replay this game, or the chosen one
+  ScreensShare,    // a link to the game (the page)
+  ScreensCopy,     // the kept file's path to the clipboard (the window)
+  ScreensUp,       // the list's choice
+  ScreensDown,
+  ScreensBack,     // the list goes back; the end screen quits
 };
 
 // What presses a row of the table.
@@ -34,6 +49,7 @@ enum class HostInput : uint8_t {
   kKey,      // a PC key, by the key table's name
   kPad,      // a pad button of the standard layout: "A", "Back", "Start"...
   kControl,  // a control the host draws: "PauseButton", "MuteButton"...
+  kScreenKey,  // a PC key on the end screen or the hall of fame's list, when no game runs
 };
 
 // Which modifiers a key row wants.

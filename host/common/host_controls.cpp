@@ -14,6 +14,7 @@ void HostControls::Attach(Session* session, std::function<void()> release_keys) 
   release_keys_ = std::move(release_keys);
   state_.paused = false;
   state_.player_paused = false;
+  state_.replay_speed = 1;
   if (session_) session_->OnPauseChange([this](bool paused) { OnPauseChange(paused); });
 }
 
@@ -64,6 +65,25 @@ void HostControls::Perform(HostAction action) {
       state_.counting_frames = notes_.CountingFrames();
       Changed();
       break;
+    case HostAction::ReplaySpeed1:
+    case HostAction::ReplaySpeed2:
+    case HostAction::ReplaySpeed4:
+    case HostAction::ReplayToEnd:
+      state_.replay_speed = action == HostAction::ReplaySpeed1   ? 1
+                            : action == HostAction::ReplaySpeed2 ? 2
+                            : action == HostAction::ReplaySpeed4 ? 4
+                                                                 : 0;
+      if (clock_) clock_->SetSpeed(state_.replay_speed == 0 ? kReplayToTheEnd : state_.replay_speed);
+      Changed();
+      break;
+    case HostAction::ScreensGo:
+    case HostAction::ScreensList:
+    case HostAction::ScreensReplay:
+    case HostAction::ScreensShare:
+    case HostAction::ScreensCopy:
+    case HostAction::ScreensUp:
+    case HostAction::ScreensDown:
+    case HostAction::ScreensBack:
     case HostAction::None: break;
   }
 }

@@ -9,8 +9,12 @@
 
 #include "host/common/host_actions.h"
 #include "host/common/overlay_notes.h"
+#include "host/common/paced_clock.h"
 #include "host/common/session.h"
 
+
+// "To the end": a replay's machine seconds a second, as many as the machine runs.
+inline constexpr double kReplayToTheEnd = 1000;
 
 // The state the host's own keys set.
 struct HostState {
@@ -19,6 +23,7 @@ struct HostState {
   bool muted = false;
   int volume = kMaxVolume;
   bool counting_frames = false;
+  int replay_speed = 1;        // a key script's pace: 1, 2 or 4 times, or 0 as fast as the machine goes
 };
 
 // What only a host can do; each does nothing unless the host has it.
@@ -42,6 +47,8 @@ class HostControls {
   // A run starts (or none, once it is over): its pauses and ends go through
   // its session, and release_keys lets every held key up as it stops.
   void Attach(Session* session, std::function<void()> release_keys);
+  // The clock a replay's speed is set on.
+  void SetClock(PacedClock* clock) { clock_ = clock; }
   void Perform(HostAction action);
   // The player's pause set or cleared from elsewhere (a page gone out of
   // sight stays paused for its player).
@@ -64,6 +71,7 @@ class HostControls {
   OverlayNotes& notes_;
   std::function<HostTime()> now_;
   Session* session_ = nullptr;
+  PacedClock* clock_ = nullptr;
   std::function<void()> release_keys_;
   HostState state_;
 };

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/hall_of_fame_files.h"
+#include "host/sdl/end_screens.h"
 #include "host/sdl/ending_signals.h"
 #include "host/sdl/keyboard_map.h"
 #include "host/sdl/machine_fiber.h"
@@ -64,7 +67,9 @@ void HandleEvent(WindowHost& h, const SDL_Event& e) {
         h.window.Park();
       } else if (!h.window.Open()) {
         h.session.RequestEnd(1);
-      } else if (h.player.hints && h.player.replay_path.empty() && !h.hinted) {
+      } else if (h.replay_best) {
+        h.ShowReplaySign();
+      } else if (h.player.hints && !h.Replaying() && !h.hinted) {
         h.hinted = true;
         h.notes.ShowHint();
       }
@@ -72,12 +77,18 @@ void HandleEvent(WindowHost& h, const SDL_Event& e) {
     return;
   }
   switch (e.type) {
-    case SDL_QUIT: h.session.RequestEnd(0); break;
+    case SDL_QUIT:
+      h.closed = true;
+      h.session.RequestEnd(0);
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: HandleKey(h, e.key); break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: h.session.RequestEnd(0); break;
+        case SDL_WINDOWEVENT_CLOSE:
+          h.closed = true;
+          h.session.RequestEnd(0);
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           h.input.ReleaseAll(h.machine_clock.PacedNow());
           h.session.SetPaused(PauseReason::kUnfocused, h.player.pause_on_focus_loss);
@@ -179,11 +190,11 @@ int Run(WindowHost& h) {
     if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) {
       ShowTextScreen(rows, h.window.Parked(), h.window.Place());
     }
-    h.window.Close();
   }
+  // The window stays, parked, for the end screen; it goes with the run.
+  // SDL_Quit, once the last run is over, would wait for an audio device left
+  // behind, or on a display gone.
   const bool audio_closed = h.audio.Close();
-  // SDL_Quit would wait for an audio device left behind, or on a display gone.
-  if (audio_closed && !display_gone) SDL_Quit();
   h.timing.Write();
   const int code = h.session.RecordingFailed()      ? kUsageError
                    : !h.session.Errors().empty()    ? kOutputFailed
@@ -214,18 +225,73 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "paddle13: %s\n", error.c_str());
     return kUsageError;
   }
-  std::optional<SessionConfig> config = WindowHost::ConfigFor(player, error);
-  if (!config) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return kUsageError;
+  if (player.list_hall_of_fame) {
+    std::fputs(HallOfFameLines(HallOfFameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))).c_str(), stdout);
+    return 0;
   }
-  WindowHost host(player, std::move(*config));
-  if (!host.session.Open(error)) {
-    std::fprintf(stderr, "paddle13: %s\n", error.c_str());
-    return kUsageError;
+  // A run as the command line asks, then as the end screens do: a new
+  // game, or a kept game's replay.
+  std::optional<EndScreens> screens;
+  SdlOptions run = player;
+  std::optional<WindowNext> next;
+  int code = 0;
+  for (;;) {
+    std::optional<uint16_t> kept_best;
+    std::optional<SessionConfig> config = WindowHost::ConfigFor(run, error, &kept_best);
+    if (!config) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return kUsageError;
+    }
+    const bool replaying = next && next->what == FameDo::kReplay;
+    if (replaying) {
+      KeyScriptError script_error;
+      if (!ParseKeyScript(next->game.keys, config->replay, script_error)) {
+        std::fprintf(stderr, "paddle13: a kept game: line %llu: %s\n",
+                     static_cast<unsigned long long>(script_error.line), script_error.message.c_str());
+        return kUsageError;
+      }
+      kept_best = next->game.best;
+    }
+    WindowHost host(run, std::move(*config));
+    host.replay_best = kept_best;
+    if (!host.session.Open(error)) {
+      std::fprintf(stderr, "paddle13: %s\n", error.c_str());
+      return kUsageError;
+    }
+    if (!next) {
+      if (!StartSdl()) return 1;
+      CatchDisplayErrors();
+      if (player.replay_path.empty()) {
+        screens.emplace(HallOfFameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")), host.words);
+      }
+    }
+    host.screens = screens ? &*screens : nullptr;
+    OpenPluggedPads(host.pads);
+    if (player.sound) host.audio.Open();
+    code = Run(host);
+    if (!screens) break;
+    const RunResult& result = host.session.End().result;
+    if (replaying) {
+      screens->ReplayEnded(result.ended_by == EndedBy::Program, ProbeGame().best_score);
+    } else {
+      screens->GameEnded(host.keeper.Finish(ProbeGame(), result.end_time, std::time(nullptr), PaddleVersion()));
+    }
+    // The window closed, or a signal: the player is gone.
+    if (host.closed || EndingSignalExitCode() || DisplayGone() || code != 0) break;
+    if (host.after) {
+      next = host.after;  // a replay asked for from the list over the credits
+    } else {
+      if (!player.end_screen) break;
+      next = screens->Choose(host.window, host.pads);
+      // A signal on the end screen ends the program as one in play does.
+      if (const int signal_code = EndingSignalExitCode()) code = signal_code;
+    }
+    if (next->what == FameDo::kQuit) break;
+    // Later runs are the end screens' own, with the command line's look and sound.
+    run.record_path.clear();
+    run.trace_path.clear();
+    run.replay_path.clear();
   }
-  if (!StartSdl()) return 1;
-  CatchDisplayErrors();
-  if (player.sound) host.audio.Open();
-  return Run(host);
+  if (!DisplayGone()) SDL_Quit();
+  return code;
 }

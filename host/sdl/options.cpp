@@ -70,6 +70,10 @@ void Describe(CLI::App& app, SdlOptions& o) {
       ->transform(kWholePercent)
       ->check(CLI::Range(0, kMaxVolume).description(""));
   app.add_flag("--no-hints{false}", o.hints, "Show no hint of the keys over the credits");
+  app.add_flag("--hall-of-fame", o.list_hall_of_fame,
+               "Print the ten best kept games, each with its file\nfor --replay, and exit");
+  app.add_flag("--no-end-screen{false}", o.end_screen,
+               "Close when the game ends, without its end screen\n(the game is still kept in the hall of fame)");
   app.add_flag("--pause-on-focus-loss", o.pause_on_focus_loss,
                "Pause also while another window has the keyboard\n(minimised, the game always pauses)");
   auto* record = app.add_option("--record", o.record_path, "Write the keys played to FILE as a key script\nthat paddle13-headless --keys plays back exactly")
@@ -95,6 +99,8 @@ void Describe(CLI::App& app, SdlOptions& o) {
 }
 
 }  // namespace
+
+const char* PaddleVersion() { return PADDLE13_VERSION; }
 
 std::optional<int> ParseSdlOptions(int argc, const char* const* argv, SdlOptions& options, std::ostream& out,
                                    std::ostream& err) {

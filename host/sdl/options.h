@@ -13,6 +13,8 @@ struct SdlOptions {
   bool sound = true;                 // false: no audio device is opened at all
   bool pause_on_focus_loss = false;
   bool hints = true;                 // the keys that play, shown over the credits
+  bool end_screen = true;            // after a game, its end screen and the hall of fame; false: Esc closes
+  bool list_hall_of_fame = false;    // print the hall of fame's best games and their files, and play nothing
   int volume = 100;                  // percent of the speaker's full loudness
   std::string record_path;           // the keys played, as a key script
   std::string replay_path;           // a key script played instead of the keyboard
@@ -35,5 +37,7 @@ std::optional<int> ParseSdlOptions(int argc, const char* const* argv, SdlOptions
 // an output that cannot be created, or a file named twice that the game
 // would write (the game's own executable included). Nothing is written.
 bool CheckSdlOptions(const SdlOptions& options, std::string& error);
+// The version, as --version prints it.
+const char* PaddleVersion();
 // What --help prints.
 std::string SdlHelp();

@@ -123,6 +123,14 @@ bool Window::Open() {
   return true;
 }
 
+bool Window::OpenStill() {
+  if (!Open()) return false;
+  have_shown_ = presenter_.HasShown() && EnsureSurface();
+  presenter_.RedrawAll();
+  RedrawAll();
+  return true;
+}
+
 WindowPlace Window::Place() const {
   if (!window_) return last_place_;
   WindowPlace place;

@@ -53,6 +53,10 @@ class Window final : public MachineObserver, public Overlay {
   SDL_Window* Parked() const { return parked_; }
   // Parks and destroys the window.
   void Close();
+  // Opens the window (the parked one, if any) on the last scan-out shown,
+  // which stays as it is (the program has ended); false (said on stderr)
+  // when it cannot be opened.
+  bool OpenStill();
   bool IsOpen() const { return window_ != nullptr; }
   // Where the window stands, or stood when it last closed.
   WindowPlace Place() const;

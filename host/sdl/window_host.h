@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/common/console_screen.h"
+#include "host/common/game_keeper.h"
 #include "host/common/host_controls.h"
 #include "host/common/input.h"
 #include "host/common/overlay_notes.h"
@@ -17,6 +18,7 @@
 #include "host/common/session.h"
 #include "host/common/words.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/end_screens.h"
 #include "host/sdl/gamepad.h"
 #include "host/sdl/options.h"
 #include "host/sdl/timing_log.h"
@@ -40,8 +42,10 @@ class WindowEffects final : public HostEffects {
 
 struct WindowHost {
   // The session's config from the command line and the environment; none,
-  // with why in error, when the script to replay cannot be read.
-  static std::optional<SessionConfig> ConfigFor(const SdlOptions& options, std::string& error);
+  // with why in error, when the script to replay cannot be read. A kept
+  // game's best, when the script is one, in kept_best.
+  static std::optional<SessionConfig> ConfigFor(const SdlOptions& options, std::string& error,
+                                                std::optional<uint16_t>* kept_best = nullptr);
 
   WindowHost(const SdlOptions& options, SessionConfig config);
 
@@ -49,11 +53,17 @@ struct WindowHost {
   void Key(KeyId key, KeyMods mods, bool down);
   // A PC key from the keyboard or a gamepad, to the game unless it stands still.
   void PlayKey(KeyId key, bool down);
-  bool Replaying() const { return !player.replay_path.empty(); }
+  bool Replaying() const { return replaying; }
+  // A key for the hall of fame's list over the credits: H opens it, and
+  // while it is open every key is its own. False for a key it leaves alone.
+  bool ListKey(KeyId key, KeyMods mods, bool down);
+  // The sign of a kept game's replay at the picture's foot: its best, its speed.
+  void ShowReplaySign();
 
   const SdlOptions player;
   // What the window says, in the language of the player's locale.
   const Language& words = LanguageFromEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+  const bool replaying;  // a key script plays, not the keyboard
   WindowPacedHost paced_host;
   PacedClock machine_clock{paced_host};
   TimingLog timing{std::getenv("PADDLE13_TIMING_LOG")};  // the figures of bench/sdl_host_cpu.sh
@@ -68,6 +78,11 @@ struct WindowHost {
   WindowEffects effects{*this};
   HostControls controls;
   Gamepads pads;
+  GameKeeper keeper{"paddle13: a game kept in the hall of fame; play it with paddle13-headless --keys or paddle13 --replay"};
+  std::optional<uint16_t> replay_best;  // a kept game's best, shown while it replays
+  bool closed = false;                  // the player closed the window
+  EndScreens* screens = nullptr;        // the hall of fame, when games are kept
+  std::optional<WindowNext> after;      // what the list over the credits asked for after the run
   bool hinted = false;         // the credits' hint has been shown
   bool said_no_sound = false;  // the note that no sound device opened has been shown
 };

@@ -4,6 +4,7 @@
 // cannot be written.
 #include "host/common/hall_of_fame.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -318,7 +319,7 @@ TEST_F(FileHallOfFameTest, KeepsGamesAsFilesThatComeBackNextRun) {
   EXPECT_EQ(Bests(again), (std::vector<uint16_t>{12, 7, 3}));
 }
 
-TEST_F(FileHallOfFameTest, AForeignFileADamagedEntryAndAFolderAreEachOneLine) {
+TEST_F(FileHallOfFameTest, AForeignFileAndADamagedEntryAreEachOneLineAndAFolderNone) {
   fs::create_directories(folder_ / "photos");
   Put(folder_ / "readme.txt", "mine\n");
   std::string damaged = FormatKeptGame(Game(40));
@@ -327,6 +328,8 @@ TEST_F(FileHallOfFameTest, AForeignFileADamagedEntryAndAFolderAreEachOneLine) {
   KeptGame whole = Game(6);
   whole.number = 4;
   Put(folder_ / "game-00000004.keys", FormatKeptGame(whole));
+  // A pipe would wait for ever for a writer if it were opened.
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.keys").c_str(), 0600), 0);
   // Another run's entry being written: not there yet, so nothing to say.
   Put(folder_ / "game-00000006.keys.paddle13-headless.a1B2c3", "# paddle13 kept game");
 
@@ -338,7 +341,7 @@ TEST_F(FileHallOfFameTest, AForeignFileADamagedEntryAndAFolderAreEachOneLine) {
   const std::string where = folder_.string() + "/";
   const std::vector<std::string> expected{
       where + "game-00000005.keys: damaged, its best score is not a score; skipped",
-      where + "photos: not a file; skipped",
+      where + "pipe.keys: not a file; skipped",
       where + "readme.txt: not a kept game; skipped",
   };
   EXPECT_EQ(notes, expected);

@@ -39,6 +39,18 @@ TEST(HostKeys, TheTableTakesTheHostsKeysAndLetsTheRestPlay) {
       {"Esc", false, false, true, HostAction::End, false},
       {"GreyLeft", false, false, true, HostAction::None, false},
       {"F11", false, false, true, HostAction::Fullscreen, false},
+      // A replay's own keys, which play the game otherwise.
+      {"End", false, false, true, HostAction::End, false},
+      {"Space", false, false, true, HostAction::Pause, false},
+      {"Space", false, false, false, HostAction::None, true},
+      {"1", false, false, true, HostAction::ReplaySpeed1, false},
+      {"2", false, false, true, HostAction::ReplaySpeed2, false},
+      {"4", false, false, true, HostAction::ReplaySpeed4, false},
+      {"4", false, false, false, HostAction::None, true},
+      {"F", false, false, true, HostAction::ReplayToEnd, false},
+      {"F", true, false, true, HostAction::None, false},
+      // The end screen's keys are no key of play.
+      {"H", false, false, false, HostAction::None, true},
   };
   for (const auto& c : cases) {
     HostKeys keys(c.replaying);
@@ -53,6 +65,9 @@ TEST(HostKeys, TheTableTakesTheHostsKeysAndLetsTheRestPlay) {
   EXPECT_EQ(HostActionOf(HostInput::kPad, "Start", false, true, false), HostAction::Pause);
   EXPECT_EQ(HostActionOf(HostInput::kControl, "MuteButton", false, true, false), HostAction::Mute);
   EXPECT_EQ(HostActionOf(HostInput::kControl, "NoSuchButton", false, true, false), HostAction::None);
+  EXPECT_EQ(HostActionOf(HostInput::kScreenKey, "H", false, true, false), HostAction::ScreensList);
+  EXPECT_EQ(HostActionOf(HostInput::kScreenKey, "Space", false, true, false), HostAction::ScreensGo);
+  EXPECT_EQ(HostActionOf(HostInput::kScreenKey, "Left", false, true, false), HostAction::None);
 }
 
 class Recorded final : public Overlay, public HostEffects {

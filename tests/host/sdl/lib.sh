@@ -83,10 +83,12 @@ exec_under_xvfb() {
   exit "$status"
 }
 
-# Inside that server: SDL on X with audio to a file, and the screen's size.
+# Inside that server: SDL on X with audio to a file, the games kept in the
+# work folder, and the screen's size.
 use_xvfb() {
   export SDL_VIDEODRIVER=x11
   export SDL_AUDIODRIVER=disk
+  export XDG_DATA_HOME=$work/data
   local screen=${PADDLE13_SDL_TEST_SCREEN:-1280x1024}
   screen_w=${screen%x*}
   screen_h=${screen#*x}
@@ -112,9 +114,11 @@ wait_for() {
 
 # start NAME [OPTIONS...]: paddle13 with the options, its window found and
 # focused; its standard output to $stdout_to when set; its audio in NAME.raw.
+# Esc closes it at once, without the end screen, unless $end_screen is set.
 start() {
   local name=$1
   shift
+  [ -n "${end_screen:-}" ] || set -- --no-end-screen "$@"
   rm -f "$work/$name.raw" "$work/$name.fifo"
   mkfifo "$work/$name.fifo"
   SDL_DISKAUDIOFILE="$work/$name.fifo" PADDLE13_EXIT_REPORT="$work/$name.exit" \

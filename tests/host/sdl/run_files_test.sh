@@ -108,7 +108,7 @@ wait_for 20 note_shown ||
 xdotool key Escape
 finish full 2 program 0
 [ "$(tail -c 1 "$work/full.keys" | od -An -c | tr -d ' ')" = '\n' ] || fail "full: the file ends inside a line: $(tail -c 40 "$work/full.keys")"
-[ "$(grep -c 'cannot write it' "$work/full.err")" -eq 1 ] || fail "full: stderr says it more than once: $(cat "$work/full.err")"
+[ "$(grep -c 'full.keys: cannot write it' "$work/full.err")" -eq 1 ] || fail "full: stderr says it more than once: $(cat "$work/full.err")"
 code=0
 "$headless" --keys "$work/full.keys" --until 1000 >/dev/null 2>"$work/full.headless" || code=$?
 [ "$code" -eq 0 ] || fail "full: paddle13-headless refuses what was recorded: $(cat "$work/full.headless")"

@@ -91,7 +91,7 @@ f12() {
   said "$name-note" >"$work/$name.note"
 }
 mkdir -p "$work/bare"
-HOME="$work/bare" f12 f12-bare
+HOME="$work/bare" XDG_DATA_HOME= f12 f12-bare
 png=$(find "$work/bare" -name 'paddle13-*.png')
 [ "$(echo "$png" | wc -w)" -eq 1 ] && [ "$(dirname "$png")" = "$work/bare/.local/share/paddle13/screenshots" ] ||
   fail "F12 without a pictures folder: $(find "$work/bare" -type f)"
