@@ -1,5 +1,5 @@
-// The browser page's start-up and CPU figures in headless Chromium.
-//   node web_page.cjs SITE_DIR SECONDS
+// The browser page's first visit, start-up and CPU figures in headless Chromium.
+//   node web_page.cjs SITE_DIR SECONDS [visit]   (visit: the first visit's bytes only)
 "use strict";
 const puppeteer = require("puppeteer-core");
 const {execFileSync} = require("child_process");
@@ -9,7 +9,7 @@ const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
 
-const [site, seconds = "20"] = process.argv.slice(2);
+const [site, seconds = "20", only] = process.argv.slice(2);
 // What the tests read of the page (its first picture, frames, the game's
 // state) is theirs, not the player's page's: put in before the page's scripts.
 const hooks = fs.readFileSync(path.join(__dirname, "..", "tests", "host", "web", "page_hooks.js"), "utf8");
@@ -100,17 +100,21 @@ function result(what, value, op, goal, unit, detail) {
     return puppeteer.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
       ignoreDefaultArgs: ["--headless=new"], args, userDataDir, defaultViewport: {width: 960, height: 720}});
   };
-  const browser = await launch();
-  let floorBrowser = null;
-  try {
-    // What a first visit fetches, in the browser's own profile, fresh: a
-    // separate context is one where the browser never looks at whether the
-    // page installs, and so never fetches the icon that a visit does.
-    {
+  // What a first visit fetches, by each address a visitor may arrive at, in
+  // a browser of a fresh profile each: every response with a body (the
+  // service worker's own fetches included, each counted again as the
+  // visitor's link pays for it again), each body's size as gzip -9 makes it.
+  // A separate context is one where the browser never looks at whether the
+  // page installs, and so never fetches the icon that a visit does.
+  const gzipped = (bytes) => execFileSync("gzip", ["-9", "-n", "-c"], {input: bytes}).length;
+  const visits = [];
+  for (const address of ["", "index.html"]) {
+    const visitor = await launch();
+    try {
       served = [];
-      const page = await browser.newPage();
+      const page = await visitor.newPage();
       await page.setViewport({width: 960, height: 720});
-      await page.goto(base);
+      await page.goto(base + address);
       // The worker installs and the browser looks at the manifest after the
       // first frame; the icon it names comes some seconds later.
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000}).catch(() => {});
@@ -118,19 +122,37 @@ function result(what, value, op, goal, unit, detail) {
       while (!served.some((name) => name.startsWith("/icons/")) && Date.now() < icon) {
         await new Promise((r) => setTimeout(r, 100));
       }
+      // What the worker's install may still fetch after its controller came.
+      await new Promise((r) => setTimeout(r, 500));
       let bytes = 0;
       for (const name of served) {
         const file = path.join(site, name === "/" ? "index.html" : name);
-        if (fs.existsSync(file)) bytes += zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
+        if (fs.existsSync(file)) bytes += gzipped(fs.readFileSync(file));
       }
-      console.log(`a first visit fetched ${served.length} files, ${bytes} bytes with gzip -9 (${Math.floor(bytes / 1024)} KB): ` +
-          served.join(" "));
-      result("page: download, gzip -9", (bytes / 1024).toFixed(1), "<=", "100", "KB",
-          `${bytes} bytes, the ${served.length} files a first visit fetched`);
+      const counts = {};
+      for (const name of served) counts[name] = (counts[name] || 0) + 1;
+      const twice = Object.entries(counts).filter(([, n]) => n > 1).map(([name, n]) => `${name} ${n} times`);
+      console.log(`a first visit to /${address} fetched ${served.length} responses, ${bytes} bytes with gzip -9 ` +
+          `(${(bytes / 1000).toFixed(1)} kB): ${served.join(" ")}${twice.length ? "; more than once: " + twice.join(", ") : ""}`);
+      visits.push({address: "/" + address, bytes, count: served.length});
       served = null;
-      await page.close();
+    } finally {
+      await visitor.close();
     }
+  }
+  // The goal holds for the dearer of the two addresses.
+  const dearest = visits.reduce((a, b) => (b.bytes > a.bytes ? b : a));
+  result("page: first visit, gzip -9", dearest.bytes, "<=", "100000", "bytes",
+      visits.map((v) => `${v.bytes} by ${v.address}, ${v.count} responses`).join("; "));
+  if (only === "visit") {
+    server.close();
+    for (const dir of userDataDirs) fs.rmSync(dir, {recursive: true, force: true});
+    return;
+  }
 
+  const browser = await launch();
+  let floorBrowser = null;
+  try {
     // Each load in a fresh context, so nothing comes from a cache. The
     // loading words' #info, looked at every few milliseconds: whether it was
     // ever laid out before the first picture.

@@ -24,23 +24,21 @@ fi
 site=build/web/site
 
 total=0
-# What a first visit fetches to play: the page, the player's build of the
-# module, the picture, the two workers (the offline one and the frame clock),
-# and the manifest with the icon that Chromium reads at once to see whether
-# the page installs (web_page.cjs lists what it really fetched). The replay
+# The files a first visit should fetch to play: the page, the player's build
+# of the module, the picture, the two workers (the offline one and the frame
+# clock), and the manifest with the icon that Chromium reads at once to see
+# whether the page installs. web_page.cjs counts what a visit really fetched,
+# by both of the page's addresses, which is the goal's figure. The replay
 # build comes only with a replay.
 for f in index.html page.js frame_clock.js paddle13.js paddle13.wasm QUAV.BMP sw.js manifest.webmanifest icons/paddle13-192.png; do
-  size=$(gzip -9c "$site/$f" | wc -c)
+  size=$(gzip -9nc "$site/$f" | wc -c)
   total=$((total + size))
   printf '  %-22s %7d bytes, %6d with gzip -9\n' "$f" "$(stat -c %s "$site/$f")" "$size"
 done
-echo "everything a first visit downloads: $total bytes with gzip -9 ($((total / 1024)) KB); goal <= 100 KB"
-[ -z "${PADDLE13_BENCH_RESULTS:-}" ] ||
-  printf 'page: download, gzip -9\t%s\t<=\t100\tKB\t%s bytes, what a first visit fetches\n' \
-    "$(python3 -c "print(f'{$total / 1024:.1f}')")" "$total" >>"$PADDLE13_BENCH_RESULTS"
+echo "the files a first visit should fetch: $total bytes with gzip -9"
 for f in paddle13-replay.js paddle13-replay.wasm; do
   printf '  %-22s %7d bytes, %6d with gzip -9 (a replay loads these too)\n' \
-    "$f" "$(stat -c %s "$site/$f")" "$(gzip -9c "$site/$f" | wc -c)"
+    "$f" "$(stat -c %s "$site/$f")" "$(gzip -9nc "$site/$f" | wc -c)"
 done
 echo "  (beside: a whole x86 emulator in WebAssembly is about 560 KB for its first game; the usual DOS-emulator bundles several MB)"
 

@@ -97,12 +97,10 @@ bench/web_page.sh "$seconds"
 echo "== Summary: every goal of this run"
 python3 - "$PADDLE13_BENCH_RESULTS" <<'PY'
 import sys
-# A goal measured twice keeps its last figure: the browser's count of what a
-# first visit fetched replaces the list of files it should fetch.
 rows = list({r[0]: r for r in (line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip())}.values())
 # Goals a part may have skipped, having said why above.
 expected = [("window over the bare SDL2 floor", "<=", "1.15", "x"), ("window over DOSBox", "<=", "0.25", "x"),
-            ("page: download, gzip -9", "<=", "100", "KB"), ("page: navigation to the first frame", "<=", "100", "ms"),
+            ("page: first visit, gzip -9", "<=", "100000", "bytes"), ("page: navigation to the first frame", "<=", "100", "ms"),
             ("page over a bare requestAnimationFrame page", "<=", "1.0", "x")]
 for what, op, goal, unit in expected:
     if not any(r[0] == what for r in rows):

@@ -371,6 +371,64 @@ const cases = {
     }
   },
 
+  // Served as a static server serves it (a Last-Modified, and not modified
+  // for a request that names it): the worker's install must find the visit's
+  // own files rather than download them again, whichever name the page came by.
+  async "a first visit by either of the page's names fetches each file once, and both names play offline"(page) {
+    const modified = new Date(Date.now() - 3600 * 1000);
+    modified.setMilliseconds(0);
+    let fetched = [];
+    const server = http.createServer((req, res) => {
+      const name = new URL(req.url, "http://localhost").pathname;
+      const file = path.join(site, name === "/" ? "index.html" : name);
+      const headers = {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+        "Last-Modified": modified.toUTCString()};
+      if (Date.parse(req.headers["if-modified-since"] || "") >= modified.getTime()) {
+        res.writeHead(304, headers);
+        res.end();
+        return;
+      }
+      fs.readFile(file, (error, data) => {
+        if (!error) fetched.push(name);
+        res.writeHead(error ? 404 : 200, headers);
+        res.end(error ? undefined : data);
+      });
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const base = `http://127.0.0.1:${server.address().port}`;
+    const forget = () => page.evaluate(async () => {
+      for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+      for (const name of await caches.keys()) await caches.delete(name);
+    }).catch(() => {});
+    try {
+      for (const [came, other] of [["/", "/index.html"], ["/index.html", "/"]]) {
+        fetched = [];
+        await page.goto(base + came);
+        await firstPicture(page);
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+        await page.waitForFunction(async () => (await caches.keys()).length === 1, {timeout: 10000});
+        const twice = fetched.filter((name, i) => fetched.indexOf(name) !== i);
+        assert(twice.length === 0, `a first visit to ${came} fetched ${twice.join(" ")} again: ${fetched.join(" ")}`);
+        assert(!fetched.includes(other), `a first visit to ${came} also fetched ${other}`);
+        await page.setOfflineMode(true);
+        for (const name of [came, other]) {
+          await page.goto(base + name);
+          await firstPicture(page);
+        }
+        await page.setOfflineMode(false);
+        await forget();
+        // The next visit is a first one too: nothing of this one in the browser's cache.
+        const client = await page.createCDPSession();
+        await client.send("Network.clearBrowserCache");
+        await client.detach();
+      }
+    } finally {
+      await page.setOfflineMode(false).catch(() => {});
+      await forget();
+      server.close();
+    }
+  },
+
   async "a second game's link opened in the same tab replays that game"(page, base) {
     const link = (text) => base + "/#keys=" + zlib.deflateRawSync(text).toString("base64url");
     await page.goto(link("100 tap Space\n"));
