@@ -8,6 +8,13 @@ file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
 # The page itself is kept as "./" (sw.js).
 list(REMOVE_ITEM files sw.js index.html)
 list(FILTER files EXCLUDE REGEX "^icons/")
+# A file the page downloads deflated is kept only so.
+foreach(name IN LISTS files)
+  if(name MATCHES "\\.deflate$")
+    string(REGEX REPLACE "\\.deflate$" "" plain "${name}")
+    list(REMOVE_ITEM files "${plain}")
+  endif()
+endforeach()
 list(SORT files)
 # The replay build is kept when a replay first loads it, not on every
 # player's first visit.

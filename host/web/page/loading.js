@@ -48,10 +48,19 @@ function makeLoader(hint, bar, wasm, offline) {
     return new Response(body, {status: response.status, headers: response.headers});
   }
 
-  // Fetched and compiled from the start, beside the module's script, and as
-  // it streams in when the server names it application/wasm, as the module's
-  // own loader does; from the whole file otherwise.
-  const compiled = counted(wasm).then((response) => {
+  // The module and the picture come deflated beside their plain files
+  // (tighter than a server compresses them), counted as they come and
+  // inflated as they stream in; a browser that cannot inflate takes the
+  // plain file.
+  const inflates = typeof DecompressionStream === "function";
+  const inflated = (response, type) => new Response(response.body.pipeThrough(new DecompressionStream("deflate")),
+      {status: response.status, headers: {"Content-Type": type}});
+  const packed = (url, type) => counted(url + ".deflate").then((response) =>
+    response.ok && response.body ? inflated(response, type) : response);
+
+  // Fetched and compiled from the start, beside the module's script, as it
+  // streams in.
+  const compiled = (inflates ? packed(wasm, "application/wasm") : counted(wasm)).then((response) => {
     if (!response.ok) throw new Error(`${wasm}: ${response.status} ${response.statusText}`);
     if ((response.headers.get("Content-Type") || "").startsWith("application/wasm")) {
       return WebAssembly.compileStreaming(response);
@@ -68,9 +77,11 @@ function makeLoader(hint, bar, wasm, offline) {
   // for it: asked for only once the module runs, it came some 15 ms later.
   const early = new Map();
   for (const link of document.querySelectorAll('link[rel="preload"][as="fetch"]')) {
-    const url = link.getAttribute("href");
+    const url = link.getAttribute("href").replace(/\.deflate$/, "");
     if (url.endsWith(".wasm")) continue;
-    early.set(url, bytesOf(url));
+    const plain = () => bytesOf(url);
+    early.set(url, inflates ? packed(url, "application/octet-stream")
+        .then((response) => (response.ok ? response.arrayBuffer() : plain())) : plain());
     early.get(url).catch(() => {});
   }
   function fetchFile(url) {

@@ -120,7 +120,7 @@ const cases = {
     await page.goto(base + "/#keys=" + zlib.deflateRawSync("100 tap Space\n").toString("base64url"));
     await page.reload();
     await page.waitForFunction(() => document.getElementById("replay").textContent === "Replay", {timeout: 15000});
-    await page.waitForFunction(async () => (await caches.match("paddle13-replay.wasm")) !== undefined, {timeout: 5000});
+    await page.waitForFunction(async () => (await caches.match("paddle13-replay.wasm.deflate")) !== undefined, {timeout: 5000});
     await page.setOfflineMode(true);
     await page.reload();
     await page.waitForFunction(() => document.getElementById("replay").textContent === "Replay", {timeout: 15000});
@@ -410,6 +410,9 @@ const cases = {
         const twice = fetched.filter((name, i) => fetched.indexOf(name) !== i);
         assert(twice.length === 0, `a first visit to ${came} fetched ${twice.join(" ")} again: ${fetched.join(" ")}`);
         assert(!fetched.includes(other), `a first visit to ${came} also fetched ${other}`);
+        for (const name of ["/paddle13.wasm", "/QUAV.BMP"]) {
+          assert(fetched.includes(name + ".deflate") && !fetched.includes(name), `not ${name} deflated: ${fetched.join(" ")}`);
+        }
         await page.setOfflineMode(true);
         for (const name of [came, other]) {
           await page.goto(base + name);
@@ -426,6 +429,18 @@ const cases = {
       await page.setOfflineMode(false).catch(() => {});
       await forget();
       server.close();
+    }
+  },
+
+  async "a browser that cannot inflate plays from the plain files"(page, base) {
+    const visit = requests.length;
+    await page.evaluateOnNewDocument(() => { delete window.DecompressionStream; });
+    await page.goto(base + "/");
+    await firstPicture(page);
+    await plays(page, false);
+    const fetched = requests.slice(visit);
+    for (const name of ["/paddle13.wasm", "/QUAV.BMP"]) {
+      assert(fetched.includes(name), `no ${name}: ${fetched.join(" ")}`);
     }
   },
 
