@@ -8,21 +8,25 @@
 # their medians reported. Then paddle13 paused, and in a run of its own, played
 # with key presses, its key-to-photon latency; the start-up and the host's
 # share of the latency come from the replayed run's timing log.
-#   bench/sdl_host_cpu.sh PADDLE13 SDL_FULL_PRESENT [seconds]
-# seconds: the six windows together (default 30). With PADDLE13_BENCH_RESULTS
-# naming a file, each goal's figure is added to it as a line of the summary
-# (scripts/bench.sh).
+#   bench/sdl_host_cpu.sh PADDLE13 SDL_FULL_PRESENT [seconds] [side]
+# seconds: the six windows together (default 30); side: the side-by-side
+# windows alone, for a further round of them (scripts/bench.sh interleaves
+# three). With PADDLE13_BENCH_RESULTS naming a file, each goal's figure is
+# added to it as a line of the summary (scripts/bench.sh).
 set -euo pipefail
 
 paddle13=$1
 floor=$2
 seconds=${3:-30}
+side_only=$([ "${4:-}" = side ] && echo 1 || echo 0)
 here=$(cd "$(dirname "$0")" && pwd)
 windows=6
 window_s=$(python3 -c "print(max(2.0, $seconds / $windows))")
 warm_s=5
 pause_s=$(( seconds / 3 > 5 ? seconds / 3 : 5 ))
-latency_s=$(( seconds / 2 > 10 ? seconds / 2 : 10 ))
+# Arrow presses for key to photon: enough that its 99th percentile is not
+# simply the slowest press or two.
+presses=${PADDLE13_BENCH_PRESSES:-320}
 
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=disk
@@ -130,6 +134,11 @@ threads "$pid" >"$work/threads1"
 [ -z "$dos" ] || { kill "$dos"; wait "$dos" 2>/dev/null || true; }
 wait "$bare" || true
 
+if [ "$side_only" = 1 ]; then
+  DISPLAY=${display[paddle13]} xdotool windowfocus "$win" key Escape
+  ( sleep 5; kill "$pid" 2>/dev/null ) &
+  wait "$pid" || true
+else
 # Paused (Alt+Pause, which a replay still obeys): the machine's clock stands
 # still and the audio device is closed.
 DISPLAY=${display[paddle13]} xdotool windowfocus "$win" key alt+Pause
@@ -152,19 +161,20 @@ sleep 1.5
 xdotool key space
 sleep 4
 xdotool keydown Right; sleep 0.6; xdotool keyup Right; sleep 0.3
-end=$(python3 -c "import time; print(time.time() + $latency_s)")
-# Short holds, for enough presses that the 99th percentile is not simply the
-# slowest of a few dozen: about 130 in 45 s.
-while python3 -c "import sys, time; sys.exit(time.time() >= $end)"; do
-  xdotool keydown Right; sleep 0.12; xdotool keyup Right; sleep 0.1
-  xdotool keydown Left; sleep 0.12; xdotool keyup Left; sleep 0.1
+# Short holds at an uneven pace, so that the presses fall at every phase of
+# the tick and the retrace: about 4 a second. A few may land on the field's
+# edge or be lost to xdotool; the report counts those it found.
+for _ in $(seq $(( (presses + 1) / 2 + 10 ))); do
+  xdotool keydown Right; sleep 0.12; xdotool keyup Right; sleep 0.1$((RANDOM % 10))
+  xdotool keydown Left; sleep 0.12; xdotool keyup Left; sleep 0.1$((RANDOM % 10))
 done
 xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
 wait "$pid"
+fi
 
-python3 - "$work" "$t0" "$t1" "${geometry:-}" <<'PY' | tee "$work/report"
+python3 - "$work" "$t0" "$t1" "${geometry:-}" "$side_only" <<'PY' | tee "$work/report"
 import json, os, statistics, sys
-work, t0, t1, geometry = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
+work, t0, t1, geometry, side_only = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), sys.argv[4], sys.argv[5] == "1"
 results = os.environ.get("PADDLE13_BENCH_RESULTS")
 def result(what, value, op, goal, unit, detail):
     if results:
@@ -219,6 +229,8 @@ def per_thread(a, b, seconds, cpu):
         print(f"    thread {comm}: {share}{(after[comm][1] - before[comm][1]) / seconds:.0f} wake-ups a second")
 print(f"  paddle13's threads over the {t1 - t0:.1f} s (those alive at its end; one that came and went is not counted):")
 per_thread("threads0", "threads1", t1 - t0, True)
+if side_only:
+    sys.exit(0)
 p = json.load(open(f"{work}/paused.json"))
 paused = p["paddle13"][0]
 print(f"paused (Alt+Pause) for {p['seconds'][0]:.0f} s: paddle13 {paused:.2f}% of a core, "
@@ -258,9 +270,16 @@ for l in lines:
 latencies.sort()
 def pct(q):
     return latencies[min(len(latencies) - 1, int(q / 100 * len(latencies)))]
+# The bound the program's own loop sets: a press waits up to a tick for the
+# paddle to move, the frame composed after it up to a VGA frame for the next
+# retrace, and the frame before it is on its way to the screen meanwhile.
+tick_ms, vga_frame_ms = 10.0, 1000 / 70.086
+bound = tick_ms + 2 * vga_frame_ms
 if latencies:
     print(f"key to photon over {len(latencies)} arrow presses (a run of its own, with xdotool): "
           f"min {latencies[0]:.1f} ms, p50 {pct(50):.1f}, p90 {pct(90):.1f}, p99 {pct(99):.1f}, "
-          f"max {latencies[-1]:.1f} ms; goal p99 <= 39 ms")
-    result("window: key to photon, p99", f"{pct(99):.1f}", "<=", "39", "ms", f"{len(latencies)} arrow presses")
+          f"max {latencies[-1]:.1f} ms; goal p99 <= 39 ms; the program's own loop bounds it at "
+          f"{bound:.1f} ms (a tick and two VGA frames), the host's share p99 {host_p99:.2f} ms of it")
+    result("window: key to photon, p99", f"{pct(99):.1f}", "<=", "39", "ms",
+           f"{len(latencies)} arrow presses; the program's own bound {bound:.1f} ms")
 PY

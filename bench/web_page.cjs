@@ -1,5 +1,7 @@
 // The browser page's first visit, start-up and CPU figures in headless Chromium.
-//   node web_page.cjs SITE_DIR SECONDS [visit]   (visit: the first visit's bytes only)
+//   node web_page.cjs SITE_DIR SECONDS [visit|side]
+// visit: the first visit's bytes only; side: the page beside the bare page
+// only, for a further round of them (scripts/bench.sh interleaves three).
 "use strict";
 const puppeteer = require("puppeteer-core");
 const {execFileSync} = require("child_process");
@@ -108,7 +110,7 @@ function result(what, value, op, goal, unit, detail) {
   // page installs, and so never fetches the icon that a visit does.
   const gzipped = (bytes) => execFileSync("gzip", ["-9", "-n", "-c"], {input: bytes}).length;
   const visits = [];
-  for (const address of ["", "index.html"]) {
+  for (const address of only === "side" ? [] : ["", "index.html"]) {
     const visitor = await launch();
     try {
       served = [];
@@ -141,8 +143,8 @@ function result(what, value, op, goal, unit, detail) {
     }
   }
   // The goal holds for the dearer of the two addresses.
-  const dearest = visits.reduce((a, b) => (b.bytes > a.bytes ? b : a));
-  result("page: first visit, gzip -9", dearest.bytes, "<=", "100000", "bytes",
+  const dearest = visits.reduce((a, b) => (b.bytes > a.bytes ? b : a), {bytes: 0});
+  if (visits.length) result("page: first visit, gzip -9", dearest.bytes, "<=", "100000", "bytes",
       visits.map((v) => `${v.bytes} by ${v.address}, ${v.count} responses`).join("; "));
   if (only === "visit") {
     server.close();
@@ -183,23 +185,25 @@ function result(what, value, op, goal, unit, detail) {
       await context.close();
       return seen;
     };
-    const fast = [];
-    for (let i = 0; i < 7; ++i) fast.push(await coldLoad(null));
-    const firsts = fast.map((f) => f.first).sort((a, b) => a - b);
-    console.log(`navigation to the first attract frame on the canvas: median ${firsts[3].toFixed(1)} ms ` +
-        `(min ${firsts[0].toFixed(1)}, max ${firsts[6].toFixed(1)}, 7 loads); goal <= 100 ms`);
-    result("page: navigation to the first frame", firsts[3].toFixed(1), "<=", "100", "ms", "median of 7 cold loads");
-    const wordy = fast.filter((f) => f.words).length;
-    console.log(`the loading words laid out on ${wordy} of those 7 loads; goal 0`);
-    result("page: loading words on a fast load", wordy, "<=", "0", "loads", "of the 7 cold loads");
-    // A slow link (160 KB/s): the loading words are the page's first paint.
-    const slow = [];
-    for (let i = 0; i < 5; ++i) slow.push(await coldLoad({offline: false, download: 160 * 1024, upload: 160 * 1024, latency: 10}));
-    const paints = slow.map((f) => (f.words ? f.paint : Infinity)).sort((a, b) => a - b);
-    console.log(`the loading words painted on a slow link: median ${paints[2].toFixed(1)} ms after navigation ` +
-        `(min ${paints[0].toFixed(1)}, max ${paints[4].toFixed(1)}, 5 loads at 160 KB/s); goal <= 200 ms`);
-    result("page: loading words on a slow link", paints[2].toFixed(1), "<=", "200", "ms",
-        "median first paint of 5 cold loads at 160 KB/s");
+    if (only !== "side") {
+      const fast = [];
+      for (let i = 0; i < 7; ++i) fast.push(await coldLoad(null));
+      const firsts = fast.map((f) => f.first).sort((a, b) => a - b);
+      console.log(`navigation to the first attract frame on the canvas: median ${firsts[3].toFixed(1)} ms ` +
+          `(min ${firsts[0].toFixed(1)}, max ${firsts[6].toFixed(1)}, 7 loads); goal <= 100 ms`);
+      result("page: navigation to the first frame", firsts[3].toFixed(1), "<=", "100", "ms", "median of 7 cold loads");
+      const wordy = fast.filter((f) => f.words).length;
+      console.log(`the loading words laid out on ${wordy} of those 7 loads; goal 0`);
+      result("page: loading words on a fast load", wordy, "<=", "0", "loads", "of the 7 cold loads");
+      // A slow link (160 KB/s): the loading words are the page's first paint.
+      const slow = [];
+      for (let i = 0; i < 5; ++i) slow.push(await coldLoad({offline: false, download: 160 * 1024, upload: 160 * 1024, latency: 10}));
+      const paints = slow.map((f) => (f.words ? f.paint : Infinity)).sort((a, b) => a - b);
+      console.log(`the loading words painted on a slow link: median ${paints[2].toFixed(1)} ms after navigation ` +
+          `(min ${paints[0].toFixed(1)}, max ${paints[4].toFixed(1)}, 5 loads at 160 KB/s); goal <= 200 ms`);
+      result("page: loading words on a slow link", paints[2].toFixed(1), "<=", "200", "ms",
+          "median first paint of 5 cold loads at 160 KB/s");
+    }
 
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(hooks);

@@ -4,10 +4,13 @@
 # Skipped, saying so, where emscripten, chromium, node or npm is missing. With
 # PADDLE13_BENCH_RESULTS naming a file, each goal's figure is added to it as a
 # line of the summary (scripts/bench.sh).
-#   bench/web_page.sh [seconds]   (seconds of play for the CPU figure, default 20)
+#   bench/web_page.sh [seconds] [side]
+# seconds: of play for the CPU figure, default 20; side: the page beside the
+# bare page alone, from the site as built, for a further round of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
+mode=${2:-}
 
 for tool in em++ chromium node npm; do
   if ! command -v "$tool" >/dev/null; then
@@ -22,6 +25,11 @@ if ! built=$(cmake --preset web 2>&1 && cmake --build --preset web -j"$(nproc)" 
   exit 1
 fi
 site=build/web/site
+npm_dir=.cache/web-test
+if [ "$mode" = side ]; then
+  [ -d "$npm_dir/node_modules/puppeteer-core" ] || exit 0  # said in the first round
+  NODE_PATH="$npm_dir/node_modules" exec node bench/web_page.cjs "$site" "$seconds" side
+fi
 
 total=0
 # The files a first visit should fetch to play: the page, the player's build
@@ -43,7 +51,6 @@ done
 echo "  (beside: a whole x86 emulator in WebAssembly is about 560 KB for its first game; the usual DOS-emulator bundles several MB)"
 
 # The browser driver the set-up script installed for the tests.
-npm_dir=.cache/web-test
 if [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
   echo "skipped: no $npm_dir/node_modules/puppeteer-core; ./scripts/setup-debian.sh installs it"
   exit 0

@@ -5,8 +5,9 @@
 # tick rate and spread, the tone length in the audio output, the
 # window's CPU beside DOSBox and a bare SDL2 program, its latency and
 # start-up under Xvfb, and the browser page's download size, start-up and CPU
-# beside a bare page in headless Chromium; last a summary of every goal with
-# its figure, their ratio and whether it is met.
+# beside a bare page in headless Chromium, the side-by-side comparisons in
+# three interleaved rounds; last a summary of every goal with its figure (the
+# median of the rounds), their ratio and whether it is met.
 #   scripts/bench.sh [seconds]   (seconds of real-clock, window and page measurement, default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,39 +85,66 @@ echo "== The tone in the audio output (headless WAV, the renderer SDL's callback
 python3 bench/measure_tones.py "$work/tones.wav" | head -3 | sed 's/^/tone at /'
 echo "   goal: 10 ms within 0.1 ms"
 
-echo "== The window under Xvfb at 960 x 720, beside DOSBox and a bare SDL2 program"
-if command -v Xvfb >/dev/null && [ -x "$b/host/sdl/paddle13" ]; then
-  bench/sdl_host_cpu.sh "$b/host/sdl/paddle13" "$b/bench/sdl_full_present" "$seconds"
-else
-  echo "skipped: Xvfb or the window host is missing"
-fi
-
-echo "== The browser page in headless Chromium (served from 127.0.0.1, 960 x 720, $seconds s of play)"
-bench/web_page.sh "$seconds"
+# The side-by-side comparisons, each against programs that share the
+# machine's load with it, in three rounds interleaved (the window's, then the
+# page's, three times over), so that a busy minute falls on one round of each
+# rather than decides a goal; the summary takes each one's median and spread.
+for round in 1 2 3; do
+  part=$([ "$round" = 1 ] || echo side)
+  echo "== Round $round of 3: the window under Xvfb at 960 x 720, beside DOSBox and a bare SDL2 program"
+  if command -v Xvfb >/dev/null && [ -x "$b/host/sdl/paddle13" ]; then
+    bench/sdl_host_cpu.sh "$b/host/sdl/paddle13" "$b/bench/sdl_full_present" "$seconds" $part
+  else
+    echo "skipped: Xvfb or the window host is missing"
+  fi
+  echo "== Round $round of 3: the browser page in headless Chromium (served from 127.0.0.1, 960 x 720, $seconds s of play)"
+  bench/web_page.sh "$seconds" $part
+done
 
 echo "== Summary: every goal of this run"
 python3 - "$PADDLE13_BENCH_RESULTS" <<'PY'
-import sys
-rows = list({r[0]: r for r in (line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip())}.values())
+import statistics, sys
+# A goal measured in several rounds keeps them all: its figure is their
+# median, and the spread from the lowest to the highest says whether the
+# machine's noise could have decided it.
+rows = {}
+for line in open(sys.argv[1]):
+    if line.strip():
+        what, value, op, goal, unit, detail = line.rstrip("\n").split("\t")
+        rows.setdefault(what, []).append((value, op, goal, unit, detail))
 # Goals a part may have skipped, having said why above.
 expected = [("window over the bare SDL2 floor", "<=", "1.15", "x"), ("window over DOSBox", "<=", "0.25", "x"),
             ("page: first visit, gzip -9", "<=", "100000", "bytes"), ("page: navigation to the first frame", "<=", "100", "ms"),
             ("page over a bare requestAnimationFrame page", "<=", "1.0", "x")]
 for what, op, goal, unit in expected:
-    if not any(r[0] == what for r in rows):
-        rows.append([what, "skipped", op, goal, unit, "not measured, see above"])
+    rows.setdefault(what, [("skipped", op, goal, unit, "not measured, see above")])
 table = [("what", "goal", "figure", "ratio", "met")]
-for what, value, op, goal, unit, detail in rows:
-    if value == "skipped":
-        table.append((what, f"{op} {goal} {unit}", f"skipped: {detail}", "", "?"))
+for what, runs in rows.items():
+    op, goal, unit = runs[0][1], runs[0][2], runs[0][3]
+    measured = [r for r in runs if r[0] != "skipped"]
+    if not measured:
+        table.append((what, f"{op} {goal} {unit}", f"skipped: {runs[0][4]}", "", "?"))
         continue
-    ratio = float(value) / float(goal)
-    met = ratio <= 1 if op == "<=" else ratio >= 1
-    table.append((what, f"{op} {goal} {unit}", f"{value} {unit} ({detail})", f"{ratio:.2f}", "yes" if met else "NO"))
+    values = [float(r[0]) for r in measured]
+    meets = (lambda v: v <= float(goal)) if op == "<=" else (lambda v: v >= float(goal))
+    figure = statistics.median(values)
+    places = len(measured[0][0].partition(".")[2])
+    shown = lambda v: f"{v:.{places}f}"
+    text = shown(figure)
+    if len(values) == 1:
+        detail = measured[0][4]
+    else:
+        detail = (f"median of {len(values)} rounds, spread {shown(min(values))} to {shown(max(values))}; "
+                  f"round 1: {measured[0][4]}")
+    met = ("at the edge" if meets(min(values)) != meets(max(values))
+           else "yes" if meets(figure) else "NO")
+    ratio = figure / float(goal) if float(goal) else figure
+    table.append((what, f"{op} {goal} {unit}", f"{text} {unit} ({detail})", f"{ratio:.2f}", met))
 widths = [max(len(r[i]) for r in table) for i in range(5)]
 for n, r in enumerate(table):
     print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
     if n == 0:
         print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-print("ratio: the figure over its goal; a goal of at most is met at 1 or less, one of at least at 1 or more")
+print("ratio: the median figure over its goal; a goal of at most is met at 1 or less, one of at least at 1 or more;")
+print("at the edge: the rounds fall on both sides of the goal, so the machine's noise decides it")
 PY
