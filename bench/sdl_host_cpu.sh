@@ -80,7 +80,7 @@ PY
 
 start_x paddle13
 DISPLAY=${display[paddle13]} PADDLE13_TIMING_LOG="$work/timing.log" \
-  "$paddle13" --replay "$work/play.keys" >/dev/null 2>"$work/paddle13.err" &
+  "$paddle13" --no-end-screen --replay "$work/play.keys" >/dev/null 2>"$work/paddle13.err" &
 pid=$!
 win=$(wait_window "${display[paddle13]}" '^Paddle13$')
 
@@ -152,7 +152,7 @@ DISPLAY=${display[paddle13]} xdotool key Escape
 wait "$pid"
 
 # Key to photon needs real key presses: a run of its own, not measured for CPU.
-DISPLAY=${display[paddle13]} PADDLE13_TIMING_LOG="$work/latency.log" "$paddle13" >/dev/null 2>>"$work/paddle13.err" &
+DISPLAY=${display[paddle13]} PADDLE13_TIMING_LOG="$work/latency.log" "$paddle13" --no-end-screen >/dev/null 2>>"$work/paddle13.err" &
 pid=$!
 win=$(wait_window "${display[paddle13]}" '^Paddle13$')
 export DISPLAY=${display[paddle13]}
@@ -229,6 +229,31 @@ def per_thread(a, b, seconds, cpu):
         print(f"    thread {comm}: {share}{(after[comm][1] - before[comm][1]) / seconds:.0f} wake-ups a second")
 print(f"  paddle13's threads over the {t1 - t0:.1f} s (those alive at its end; one that came and went is not counted):")
 per_thread("threads0", "threads1", t1 - t0, True)
+PY
+# The tones of the replayed game against their frames, from its timing log.
+python3 "$here/tone_sync.py" "$work/timing.log" | sed 's/^/  /' | tee -a "$work/report"
+python3 - "$work" "$t0" "$t1" "${geometry:-}" "$side_only" <<'PY' | tee -a "$work/report"
+import json, os, statistics, sys
+work, t0, t1, geometry, side_only = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), sys.argv[4], sys.argv[5] == "1"
+results = os.environ.get("PADDLE13_BENCH_RESULTS")
+def result(what, value, op, goal, unit, detail):
+    if results:
+        with open(results, "a") as f:
+            f.write(f"{what}\t{value}\t{op}\t{goal}\t{unit}\t{detail}\n")
+def threads(name):
+    out = {}
+    for line in open(f"{work}/{name}"):
+        comm, cpu, switches = line.split()
+        out.setdefault(comm, [0, 0])
+        out[comm][0] += int(cpu)
+        out[comm][1] += int(switches)
+    return out
+def per_thread(a, b, seconds, cpu):
+    before, after = threads(a), threads(b)
+    for comm in sorted(after):
+        before.setdefault(comm, [0, 0])  # started meanwhile
+        share = f"{(after[comm][0] - before[comm][0]) / 1e9 / seconds * 100:.2f}%, " if cpu else ""
+        print(f"    thread {comm}: {share}{(after[comm][1] - before[comm][1]) / seconds:.0f} wake-ups a second")
 if side_only:
     sys.exit(0)
 p = json.load(open(f"{work}/paused.json"))

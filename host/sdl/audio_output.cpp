@@ -15,19 +15,23 @@ namespace {
 constexpr int kAudioBufferSamples = 512;
 // The callback renders the speaker as it was this long ago: one buffer of
 // 10.7 ms, the band-limited step's reach, room for the device clock to
-// wander before it is pulled back, and a VGA frame of 14.3 ms, as the
-// machine catches up with real time only at each scan-out while the game is
-// shown and so tells of a tone up to a frame after its time.
-constexpr MachineTime kAudioLatency = 31 * kPicosecondsPerMillisecond;
+// wander before it is pulled back (2 ms), and some 3 ms for the machine's
+// lead and the window thread's own lateness. While the game is shown the
+// machine catches up with real time only at each scan-out, so it may tell
+// of a tone's first edge up to a VGA frame after its time: such a tone
+// starts late but whole (Fill), and the window then runs the machine at
+// each of its own waits until the speaker is off, so that the tone's later
+// edges come in time.
+constexpr MachineTime kAudioLatency = 17 * kPicosecondsPerMillisecond;
 constexpr MachineTime kAudioResyncThreshold = 2 * kPicosecondsPerMillisecond;
 // Silence this long closes the device: the game's tones last 10 ms and in
 // play the next is most often a second or more away, the device opens again
 // in milliseconds, and by then the last tone's tail has long been played
 // (a buffer or two behind what was rendered).
 constexpr int64_t kQuietSamplesBeforeClose = kSpeakerSampleRate / 20;
-// A device opened for a tone starts rendering at the latest this long before
-// the tone's first edge, so that an open slower than the latency leaves the
-// tone late but whole, its edge's leading half included.
+// A tone told late, or whose device opened slower than the latency, starts
+// rendering this long before its first edge: late but whole, its edge's
+// leading half included.
 constexpr MachineTime kEdgeReach = kPicosecondsPerMillisecond;
 
 }  // namespace
@@ -131,15 +135,40 @@ void AudioOutput::SetPaused(bool paused) {
 }
 
 void AudioOutput::OnSpeaker(MachineTime t, bool on, uint32_t divisor) {
+  speaker_on_ = false;
   if (!playing_.load()) return;
+  speaker_on_ = on;
   bool wake = false;
   {
     std::lock_guard guard(lock_);
     pending_.push_back({t, on, divisor});
+    if (keep_tones_ && told_.size() < kKeptTones) told_.push_back((clock_.PacedNow() - t) / 1000);
     wake = !sounding_;
     sounding_ = true;
   }
   if (wake) keep_.notify_one();
+}
+
+// Lock held, the renderer quiet, its events not yet given: where the first
+// edge among them lands in this block, in the host's time.
+void AudioOutput::KeepToneStart(MachineTime now) {
+  const auto first = std::find_if(pending_.begin(), pending_.end(), [](const SpeakerEvent& e) { return e.on; });
+  if (first == pending_.end() || tones_.size() >= kKeptTones) return;
+  const SpeakerRenderer& renderer = *renderer_;
+  // An edge already behind the renderer is heard at its next sample.
+  const MachineTime at = std::max(first->t, renderer.NextSampleTime());
+  const HostTime handed = clock_.WhenReached(now);
+  tones_.push_back({clock_.WhenReached(first->t), handed + (at - renderer.NextSampleTime()) / 1000});
+}
+
+std::vector<HostTime> AudioOutput::EdgesTold() {
+  std::lock_guard guard(lock_);
+  return told_;
+}
+
+std::vector<AudioOutput::ToneStart> AudioOutput::ToneStarts() {
+  std::lock_guard guard(lock_);
+  return tones_;
 }
 
 void AudioOutput::Callback(void* self, Uint8* stream, int length) {
@@ -153,7 +182,8 @@ void AudioOutput::Callback(void* self, Uint8* stream, int length) {
 }
 
 void AudioOutput::Fill(int16_t* out, size_t count) {
-  const MachineTime target = clock_.PacedNow() - kAudioLatency;
+  const MachineTime now = clock_.PacedNow();
+  const MachineTime target = now - kAudioLatency;
   if (!renderer_) renderer_.emplace(kSpeakerSampleRate, target);
   SpeakerRenderer& renderer = *renderer_;
   {
@@ -163,6 +193,15 @@ void AudioOutput::Fill(int16_t* out, size_t count) {
       quiet_samples_ = 0;
       // Silent since the device closed: start again now, or at the tone that opened it.
       renderer.Resync(pending_.empty() ? target : std::min(target, pending_.front().t - kEdgeReach));
+    }
+    if (renderer.Quiet()) {
+      // A tone the machine told of later than the latency allows starts
+      // late but whole, its edges' distances kept: the silence before it
+      // is stretched, and pulled back in the silence after it.
+      if (!pending_.empty() && pending_.front().t - kEdgeReach < renderer.NextSampleTime()) {
+        renderer.Resync(pending_.front().t - kEdgeReach);
+      }
+      if (keep_tones_) KeepToneStart(now);
     }
     for (const SpeakerEvent& e : pending_) renderer.OnSpeaker(e.t, e.on, e.divisor);
     pending_.clear();

@@ -42,6 +42,9 @@ class AudioOutput : public MachineObserver {
   void OnNoDevice(std::function<void()> said) { no_device_ = std::move(said); }
   // From the machine's thread.
   void OnSpeaker(MachineTime t, bool on, uint32_t divisor) override;
+  // The machine's thread: whether the speaker's last word was on, with a
+  // device to hear it.
+  bool Sounding() const { return speaker_on_; }
   // The speaker goes on sounding to no one: the machine is not told.
   void SetMuted(bool muted) { muted_.store(muted); }
   // Percent of full loudness; 0 writes silence.
@@ -49,6 +52,18 @@ class AudioOutput : public MachineObserver {
   // While the machine's clock stands still, so does the device: a tone held
   // at the pause must not ring on.
   void SetPaused(bool paused);
+
+  // For the timing log: each tone's first edge after a silence, the host
+  // time the machine reached it and the host time its sample went to the
+  // device. Kept from KeepToneStarts on; read once the device is closed.
+  struct ToneStart {
+    HostTime edge;
+    HostTime sample;
+  };
+  // And of every edge, how long after its time the machine told of it.
+  std::vector<HostTime> EdgesTold();
+  void KeepToneStarts() { keep_tones_ = true; }
+  std::vector<ToneStart> ToneStarts();
 
  private:
   struct SpeakerEvent {
@@ -63,6 +78,8 @@ class AudioOutput : public MachineObserver {
   bool WantOpen() const { return playing_.load() && !paused_ && sounding_; }
   static void Callback(void* self, Uint8* stream, int length);
   void Fill(int16_t* out, size_t count);
+  void KeepToneStart(MachineTime now);
+  static constexpr size_t kKeptTones = 100000;
 
   PacedClock& clock_;
   std::function<void()> no_device_;   // set before Open
@@ -86,4 +103,8 @@ class AudioOutput : public MachineObserver {
   std::optional<SpeakerRenderer> renderer_;
   std::vector<float> block_;
   int64_t quiet_samples_ = 0;
+  bool keep_tones_ = false;            // set before Open
+  bool speaker_on_ = false;            // the machine's thread's own
+  std::vector<ToneStart> tones_;       // under lock_
+  std::vector<HostTime> told_;         // under lock_
 };

@@ -113,11 +113,13 @@ void HandleEvent(WindowHost& h, const SDL_Event& e) {
 }
 
 // When the machine must run next: while the window shows the game, at each
-// scan-out, which is all that anyone sees of it; otherwise when its wait is
-// over or something has been posted to it.
+// scan-out, which is all that anyone sees of it, and while the speaker
+// sounds, at each of its own waits too, so that the tone's later edges reach
+// the audio device as they happen rather than up to a frame late; otherwise
+// when its wait is over or something has been posted to it.
 HostTime MachineDue(WindowHost& h, const MachineFiber& machine) {
   if (!h.machine_clock.Booted()) return 0;
-  if (h.window.IsOpen()) return h.window.NextLook();
+  if (h.window.IsOpen()) return h.audio.Sounding() ? std::min(h.window.NextLook(), machine.WaitsUntil()) : h.window.NextLook();
   if (h.machine_clock.inbox().HasPosted()) return 0;
   return machine.WaitsUntil();
 }
@@ -195,6 +197,10 @@ int Run(WindowHost& h) {
   // SDL_Quit, once the last run is over, would wait for an audio device left
   // behind, or on a display gone.
   const bool audio_closed = h.audio.Close();
+  for (const AudioOutput::ToneStart& tone : h.audio.ToneStarts()) {
+    h.timing.Add("tone %lld %lld", MicrosOf(tone.edge), MicrosOf(tone.sample));
+  }
+  for (const HostTime late : h.audio.EdgesTold()) h.timing.Add("edge_told %lld", MicrosOf(late));
   h.timing.Write();
   const int code = h.session.RecordingFailed()      ? kUsageError
                    : !h.session.Errors().empty()    ? kOutputFailed
@@ -267,7 +273,8 @@ int main(int argc, char** argv) {
     }
     host.screens = screens ? &*screens : nullptr;
     OpenPluggedPads(host.pads);
-    if (player.sound) host.audio.Open();
+    if (host.timing.Enabled()) host.audio.KeepToneStarts();
+  if (player.sound) host.audio.Open();
     code = Run(host);
     if (!screens) break;
     const RunResult& result = host.session.End().result;

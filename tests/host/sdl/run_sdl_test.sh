@@ -64,6 +64,16 @@ if not (9.0 <= ms <= 11.0 and 90 <= hz <= 110):
     sys.exit(f"FAIL the first tone is {ms} ms at {hz} Hz, expected about 10 ms of 100 Hz")
 print(f"ok the first tone of play: {ms} ms at {hz} Hz")
 EOF
+# Every tone whole: one whose first edge the machine told of late starts
+# late, but neither it nor a later edge of it is cut.
+checks tones "$work/play.raw" | python3 -c "
+import sys
+tones = [float(line) for line in sys.stdin]
+cut = [ms for ms in tones if not 9.0 <= ms <= 11.0]
+if cut:
+    sys.exit(f'FAIL tones of {cut} ms among {tones}, each should be about 10 ms')
+print(f'ok every tone of play about 10 ms: {tones}')
+"
 
 # 2. The window closed during play.
 start close

@@ -6,6 +6,7 @@ that has no window manager.
   sdl_checks.py picture SHOT.rgb WIDTH HEIGHT    -> "x y w h border_x border_y"
   sdl_checks.py paddle SHOT.rgb WIDTH HEIGHT     -> the paddle's column (picture pixels)
   sdl_checks.py tone AUDIO.raw                   -> "duration_ms hz" of the first tone
+  sdl_checks.py tones AUDIO.raw                  -> the duration_ms of every tone, one a line
   sdl_checks.py overlay SHOT.rgb WIDTH HEIGHT ROW0 ROW1 yes|no
       whether the host's overlay (white 8x8 text on a dark box) covers picture
       rows [ROW0, ROW1) at the middle          -> "ink_share rest_mean"
@@ -413,6 +414,25 @@ def cmd_tone(args):
     print(f"{duration_ms:.2f} {1000.0 / (2 * half_period_ms):.1f} {start}")
 
 
+def cmd_tones(args):
+    with open(args[0], "rb") as f:
+        raw = f.read()
+    samples = struct.unpack(f"<{len(raw) // 2}h", raw[: len(raw) // 2 * 2])
+    threshold = 3000
+    # Each tone ends where 20 ms of silence begin.
+    start, end = None, None
+    for i, s in enumerate(samples):
+        if abs(s) > threshold:
+            if start is None:
+                start = i
+            end = i
+        elif start is not None and i - end > SAMPLE_RATE // 50:
+            print(f"{(end - start + 1) * 1000.0 / SAMPLE_RATE:.2f}")
+            start = None
+    if start is not None:
+        print(f"{(end - start + 1) * 1000.0 / SAMPLE_RATE:.2f}")
+
+
 def cmd_destroy(args):
     xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
@@ -497,7 +517,7 @@ def cmd_root(_args):
 
 
 if __name__ == "__main__":
-    commands = {"overlay": cmd_overlay, "ink": cmd_ink, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "close": cmd_close, "destroy": cmd_destroy, "root": cmd_root, "collect": cmd_collect, "read": cmd_read, "icon": cmd_icon, "wm": cmd_wm}
+    commands = {"overlay": cmd_overlay, "ink": cmd_ink, "text": cmd_text, "screenshot": cmd_screenshot, "picture": cmd_picture, "paddle": cmd_paddle, "tone": cmd_tone, "tones": cmd_tones, "close": cmd_close, "destroy": cmd_destroy, "root": cmd_root, "collect": cmd_collect, "read": cmd_read, "icon": cmd_icon, "wm": cmd_wm}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         fail(__doc__)
     commands[sys.argv[1]](sys.argv[2:])
