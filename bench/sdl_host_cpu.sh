@@ -198,8 +198,8 @@ print(f"  the bare floor (sdl_full_present rows: changed rows at 70 Hz, a 512-sa
       f"{med(w['floor']):.2f}%, its Xvfb {med(w['floor_x']):.2f}%, together {med(floor):.2f}%")
 vs_floor = [a / b for a, b in zip(ours, floor)]
 print(f"  paddle13 with Xvfb over the floor with Xvfb: {med(vs_floor):.2f} "
-      f"(windows {spread(vs_floor)}); goal <= 1.15")
-result("window over the bare SDL2 floor", f"{med(vs_floor):.2f}", "<=", "1.15", "x",
+      f"(windows {spread(vs_floor)}); goal <= 1.0")
+result("window over the bare SDL2 floor", f"{med(vs_floor):.2f}", "<=", "1.0", "x",
        f"paddle13 + Xvfb {med(ours):.2f}% of a core, floor + Xvfb {med(floor):.2f}%; median of {n} windows")
 if "dosbox" in w:
     dos = total("dosbox")

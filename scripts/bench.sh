@@ -113,7 +113,7 @@ for line in open(sys.argv[1]):
         what, value, op, goal, unit, detail = line.rstrip("\n").split("\t")
         rows.setdefault(what, []).append((value, op, goal, unit, detail))
 # Goals a part may have skipped, having said why above.
-expected = [("window over the bare SDL2 floor", "<=", "1.15", "x"), ("window over DOSBox", "<=", "0.25", "x"),
+expected = [("window over the bare SDL2 floor", "<=", "1.0", "x"), ("window over DOSBox", "<=", "0.25", "x"),
             ("page: first visit, gzip -9", "<=", "100000", "bytes"), ("page: navigation to the first frame", "<=", "100", "ms"),
             ("page over a bare requestAnimationFrame page", "<=", "1.0", "x")]
 for what, op, goal, unit in expected:
