@@ -198,17 +198,23 @@ std::string ToCodePage437(std::string_view utf8) {
   return out;
 }
 
+std::string TextsJson(const Language& language, std::span<const Word> words) {
+  std::string out = "{";
+  for (Word word : words) {
+    if (out.size() > 1) out += ',';
+    AppendJsonString(out, WordName(word));
+    out += ':';
+    AppendJsonString(out, language[word]);
+  }
+  return out + "}";
+}
+
 std::string LanguageJson(const Language& language) {
+  std::array<Word, kWordCount> every;
+  for (size_t i = 0; i < kWordCount; ++i) every[i] = static_cast<Word>(i);
   std::string out = "{\"tag\":";
   AppendJsonString(out, language.tag);
-  out += ",\"texts\":{";
-  for (size_t i = 0; i < kWordCount; ++i) {
-    if (i) out += ',';
-    AppendJsonString(out, kNames[i]);
-    out += ':';
-    AppendJsonString(out, language.texts[i]);
-  }
-  out += "},\"languages\":[";
+  out += ",\"texts\":" + TextsJson(language, every) + ",\"languages\":[";
   for (const Language* one : kLanguages) {
     if (one != kLanguages[0]) out += ',';
     out += "{\"tag\":";

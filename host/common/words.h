@@ -195,3 +195,5 @@ std::string ToCodePage437(std::string_view utf8);
 // "texts":{name: text, …}, "languages":[{"tag":…,"name":…}, …]}, every
 // language listed so the page can offer them.
 std::string LanguageJson(const Language& language);
+// Only the texts given, as JSON: {name: text, …}.
+std::string TextsJson(const Language& language, std::span<const Word> words);

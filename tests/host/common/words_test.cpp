@@ -194,6 +194,8 @@ TEST(Words, TheJsonForThePageHoldsEveryTextEscapedAndEveryLanguage) {
   }
   EXPECT_NE(json.find("\"PausedByPlayer\":\"Pause\\nAlt+Pause pour reprendre\""), std::string::npos);
   EXPECT_NE(json.find("\"HintTouch\":\"Touchez l'image"), std::string::npos);
+  const Word early[] = {Word::Loading, Word::LoadFailed};
+  EXPECT_EQ(TextsJson(English(), early), "{\"Loading\":\"Loading\u2026\",\"LoadFailed\":\"The game did not load: {0}\"}");
   for (char c : json) EXPECT_GE(static_cast<unsigned char>(c), 0x20u);
   for (const Language* language : Languages()) {
     EXPECT_NE(json.find("{\"tag\":\"" + std::string(language->tag) + "\",\"name\":\"" + language->name + "\"}"),
