@@ -11,7 +11,8 @@
 namespace {
 
 // What the page shows while it loads.
-constexpr Word kEarly[] = {Word::Loading, Word::LoadingPercent, Word::LoadingKilobytes, Word::LoadFailed};
+constexpr Word kEarly[] = {Word::Loading, Word::LoadingPercent, Word::LoadingKilobytes, Word::LoadFailed,
+                           Word::NeedsNetworkOnce};
 
 }  // namespace
 

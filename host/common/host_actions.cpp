@@ -10,6 +10,7 @@ constexpr HostKeyRow kRows[] = {
     {HostInput::kKey, "P", HostMods::kPlain, HostAction::Pause, false},
     {HostInput::kKey, "Pause", HostMods::kAlt, HostAction::Pause, false},
     {HostInput::kKey, "M", HostMods::kAlt, HostAction::Mute, false},
+    {HostInput::kKey, "M", HostMods::kPlain, HostAction::Mute, false},
     {HostInput::kKey, "GreyUp", HostMods::kAlt, HostAction::VolumeUp, false},
     {HostInput::kKey, "GreyDown", HostMods::kAlt, HostAction::VolumeDown, false},
     {HostInput::kKey, "F11", HostMods::kAny, HostAction::Fullscreen, false},
@@ -42,6 +43,9 @@ constexpr HostKeyRow kRows[] = {
     {HostInput::kControl, "PauseButton", HostMods::kAny, HostAction::Pause, false},
     {HostInput::kControl, "MuteButton", HostMods::kAny, HostAction::Mute, false},
     {HostInput::kControl, "FullscreenButton", HostMods::kAny, HostAction::Fullscreen, false},
+    // The page's End: the program ends from any screen, the credits too,
+    // without Esc, which starts a game there.
+    {HostInput::kControl, "EndButton", HostMods::kAny, HostAction::End, false},
 };
 
 bool ModsFit(HostMods want, bool alt, bool plain) {

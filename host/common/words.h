@@ -86,6 +86,8 @@
   X(PictureNotKept)     /* a good picture the page could not keep */                          \
   X(NoOffline)          /* {0} why the page will not play offline */                          \
   X(FromFile)           /* opened as a file: what the page cannot do then */                  \
+  X(NeedsNetworkOnce)   /* a shared game opened without the network, its build not kept */    \
+  X(ReplayStopped)      /* {0} minutes:seconds where a replay stopped, {1} its score */      \
   /* The end screen, the hall of fame's list and a replay from it, in the overlay. */         \
   X(GameOver)           /* the end screen's title */                                         \
   X(BestScore)                                                                               \

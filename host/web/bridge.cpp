@@ -143,6 +143,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_text_screen() { return PageTextScreen(); }
 // The end state of the last run, as the trace's exit event; empty before one ended.
 EMSCRIPTEN_KEEPALIVE const char* web_exit() { return PageExitLine(); }
 
+// The host's words in the language of the tag ("fr"), or English: its texts
+// by name and every language there is, as JSON; what the module draws itself
+// (the pause sign) says them from now on.
+EMSCRIPTEN_KEEPALIVE const char* web_words(const char* tag) { return PageWords(tag); }
+
 // The game's state as the trace's frames give it, and the host's, for the curious.
 EMSCRIPTEN_KEEPALIVE const char* web_game_state() { return PageGameState(); }
 

@@ -253,8 +253,16 @@ const char* PageGameState() {
          ",\"time_ms\":" + std::to_string(Running() ? MachineNow() / kPicosecondsPerMillisecond : 0) + ",\"mode\":" +
          (s.attract ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.ball_x) +
          ",\"BallY\":" + std::to_string(s.ball_y) + ",\"PaddleX\":" + std::to_string(s.paddle_x) +
-         ",\"Score\":" + std::to_string(s.score) + ",\"Message\":" + JsonString(s.message) +
+         ",\"Score\":" + std::to_string(s.score) + ",\"Best\":" + std::to_string(s.best_score) + ",\"Message\":" + JsonString(s.message) +
          ",\"host\":{\"muted\":" + (host.muted ? "true" : "false") + ",\"volume\":" + std::to_string(host.volume) +
          ",\"frames\":" + (host.counting_frames ? "true" : "false") + "}}";
+  return json.c_str();
+}
+
+const char* PageWords(const char* tag) {
+  static std::string json;
+  const Language& language = LanguageByTag(tag);
+  g_page.notes.SetLanguage(language);
+  json = LanguageJson(language);
   return json.c_str();
 }

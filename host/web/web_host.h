@@ -41,3 +41,4 @@ const char* PageUsePicture(const uint8_t* bytes, int count);
 const char* PageTextScreen();
 const char* PageExitLine();
 const char* PageGameState();
+const char* PageWords(const char* tag);

@@ -93,4 +93,6 @@ extern constinit const Language kLanguage_de = LanguageTable("de", "Deutsch", {
     {Word::ScoreDiffers, "Anders: behalten {0}, jetzt {1}"},
     {Word::CannotKeep, "Spiele können nicht behalten werden:"},
     {Word::PathCopied, "Der Pfad ist kopiert"},
+    {Word::NeedsNetworkOnce, "Ein geteiltes Spiel braucht einmal das Netz, um zu laden, was es wiedergibt: verbinden und die Seite neu laden."},
+    {Word::ReplayStopped, "Wiedergabe bei {0} gestoppt, nach ihrer letzten Taste - Punkte {1}"},
 });

@@ -93,4 +93,6 @@ extern constinit const Language kLanguage_en = LanguageTable("en", "English", {
     {Word::ScoreDiffers, "Score differs: kept {0}, replay {1}"},
     {Word::CannotKeep, "Games cannot be kept:"},
     {Word::PathCopied, "Its path is copied"},
+    {Word::NeedsNetworkOnce, "A shared game needs the network once, to fetch what replays it: connect and reload the page."},
+    {Word::ReplayStopped, "Replay stopped at {0}, after its last key - score {1}"},
 });

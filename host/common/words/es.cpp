@@ -93,4 +93,6 @@ extern constinit const Language kLanguage_es = LanguageTable("es", "Español", {
     {Word::ScoreDiffers, "Difiere: guardada {0}, ahora {1}"},
     {Word::CannotKeep, "No se pueden guardar partidas:"},
     {Word::PathCopied, "Su ruta está copiada"},
+    {Word::NeedsNetworkOnce, "Una partida compartida necesita la red una vez, para cargar lo que la reproduce: conéctate y recarga la página."},
+    {Word::ReplayStopped, "Repetición detenida en {0}, tras su última tecla - puntos {1}"},
 });

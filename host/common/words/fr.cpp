@@ -93,4 +93,6 @@ extern constinit const Language kLanguage_fr = LanguageTable("fr", "Français", 
     {Word::ScoreDiffers, "Écart : gardé {0}, revu {1}"},
     {Word::CannotKeep, "Les parties ne peuvent être gardées :"},
     {Word::PathCopied, "Son chemin est copié"},
+    {Word::NeedsNetworkOnce, "Une partie partagée a besoin du réseau une fois, pour charger de quoi la rejouer : connectez-vous et rechargez la page."},
+    {Word::ReplayStopped, "Rediffusion arrêtée à {0}, après sa dernière touche - score {1}"},
 });

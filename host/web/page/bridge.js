@@ -70,6 +70,8 @@ const bridge = {
   textScreen: () => Module.UTF8ToString(Module._web_text_screen()),
   exitLine: () => (window.Module && Module.calledRun ? Module.UTF8ToString(Module._web_exit()) : ""),
   gameState: () => JSON.parse(Module.UTF8ToString(Module._web_game_state())),
+  // {tag, texts, languages} of the language of tag, which the module takes for its own words too.
+  words: (tag) => JSON.parse(withText(tag, (at) => Module.UTF8ToString(Module._web_words(at)))),
   // A picture the player chose: why the game would not draw it, or "".
   usePicture(bytes) {
     const at = Module._malloc(Math.max(1, bytes.length));

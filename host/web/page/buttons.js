@@ -16,7 +16,8 @@ function attachSoundButtons(mute, volume, sound) {
     sound.setLevel(muted ? 0 : v * v);
     mute.classList.toggle("on", muted);
     mute.setAttribute("aria-pressed", String(muted));
-    mute.title = muted ? "Sound on" : "Sound off";
+    mute.dataset.wordTitle = muted ? "SoundOn" : "SoundOff";
+    mute.title = words.say(mute.dataset.wordTitle);
     try {
       localStorage.setItem(KEY, JSON.stringify({muted, volume: level}));
     } catch (e) {
@@ -35,13 +36,14 @@ function attachSoundButtons(mute, volume, sound) {
 // The End button asks first: one press turns it into "End the game?" for a
 // few seconds, and only a second press then ends the game, as Esc does.
 function attachEndButton(button, end) {
-  const ASK_MS = 4000, label = button.querySelector(".label"), plain = label.textContent;
+  const ASK_MS = 4000, label = button.querySelector(".label");
   let asking = null;
   const calm = () => {
     clearTimeout(asking);
     asking = null;
     button.classList.remove("asking");
-    label.textContent = plain;
+    label.dataset.word = "End";
+    label.textContent = words.say("End");
   };
   button.addEventListener("click", () => {
     if (asking) {
@@ -50,7 +52,8 @@ function attachEndButton(button, end) {
       return;
     }
     button.classList.add("asking");
-    label.textContent = "End the game?";
+    label.dataset.word = "EndAsk";
+    label.textContent = words.say("EndAsk");
     asking = setTimeout(calm, ASK_MS);
   });
   return calm;

@@ -7,8 +7,8 @@ function attachPictures(button, chooser, note, taken) {
   async function take(file) {
     if (!file) return;
     if (file.size > largest) {
-      note.textContent = `${file.name}: ${file.size.toLocaleString("en")} bytes; no picture the game draws is over ` +
-          `${largest.toLocaleString("en")} bytes`;
+      note.textContent = words.say("PictureTooLarge", file.name, file.size.toLocaleString(words.tag),
+          largest.toLocaleString(words.tag));
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());

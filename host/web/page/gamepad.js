@@ -28,6 +28,7 @@ function attachGamepads(control, sound, actions) {
       }
     }
     replug();
+    actions.padFound();
     actions.awake();
   };
   function listen(on) {
@@ -40,6 +41,7 @@ function attachGamepads(control, sound, actions) {
   listen(true);
 
   function press(name) {
+    actions.used("Pad");
     if (actions.ended()) return actions.again();
     if (name === START) return bridge.hostInput("Start", true);
     if (actions.pause.paused) return actions.pause.resume();

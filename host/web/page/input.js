@@ -7,9 +7,16 @@ function attachInput(canvas, sound, actions) {
   const control = bridge.control;
   const tap = (name) => { control(name, true); control(name, false); };
 
+  // A control of the page's with the focus (reached by Tab) is pressed by
+  // Enter and Space as the browser presses it, never the game's keys; Tab
+  // moves between them while the game stands still or has ended.
+  const pressing = (e) => (e.code === "Enter" || e.code === "NumpadEnter" || e.code === "Space") && !e.altKey &&
+      e.target !== document.body && e.target.closest && e.target.closest("button, select, input, a") &&
+      e.target.getClientRects().length > 0;
   addEventListener("keydown", (e) => {
-    // A field to copy from (the shared link) keeps its keys.
-    if (e.target.type === "text") return;
+    actions.used("Keyboard");
+    if (pressing(e)) return;
+    if (e.code === "Tab" && (actions.ended() || actions.pause.paused)) return;
     if (actions.ended()) {
       if (e.code !== "Enter" && e.code !== "NumpadEnter" && e.code !== "Space") return;
       e.preventDefault();
@@ -27,6 +34,7 @@ function attachInput(canvas, sound, actions) {
     }
   });
   addEventListener("keyup", (e) => {
+    if (pressing(e)) return;
     if (bridge.key(e.code, false, e.altKey, !e.altKey && !e.ctrlKey && !e.metaKey) && !/^F\d+$/.test(e.code)) {
       e.preventDefault();
     }
@@ -87,7 +95,27 @@ function attachInput(canvas, sound, actions) {
   // A pinch on Safari, and Ctrl with the wheel, would zoom the page.
   document.addEventListener("gesturestart", (e) => e.preventDefault());
   addEventListener("wheel", (e) => { if (e.ctrlKey) e.preventDefault(); }, {passive: false});
-  // A click of the mouse on the picture goes on from a pause.
-  canvas.addEventListener("mousedown", () => { if (actions.pause.paused) actions.pause.resume(); });
+  // The mouse on the picture, as a touch is: a click goes on from a pause,
+  // plays again at the end, starts play from the credits; held on the left
+  // or right third it holds Left or Right.
+  let mouseZone = null;
+  canvas.addEventListener("mousedown", (e) => {
+    if (e.button !== 0) return;
+    actions.used("Mouse");
+    sound.start();
+    if (actions.pause.paused) return actions.pause.resume();
+    if (actions.ended()) return actions.again();
+    const r = canvas.getBoundingClientRect(), x = (e.clientX - r.left) / r.width;
+    mouseZone = x < 1 / 3 ? "TouchLeft" : x > 2 / 3 ? "TouchRight" : null;
+    if (mouseZone) control(mouseZone, true);
+    else tap("Tap");
+    actions.played();
+  });
+  const letGo = () => {
+    if (mouseZone) control(mouseZone, false);
+    mouseZone = null;
+  };
+  addEventListener("mouseup", letGo);
+  canvas.addEventListener("mouseleave", letGo);
   return control;
 }

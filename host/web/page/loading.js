@@ -15,10 +15,10 @@ function makeLoader(hint, bar, wasm, offline) {
     }
     if (sized) {
       bar.value = Math.min(got / total, 1);
-      hint.textContent = `Loading the game\u2026 ${Math.floor(100 * bar.value)} %`;
+      hint.textContent = words.say("LoadingPercent", Math.floor(100 * bar.value));
     } else {
       bar.removeAttribute("value");
-      hint.textContent = `Loading the game\u2026 ${Math.round(got / 1024)} KB`;
+      hint.textContent = words.say("LoadingKilobytes", Math.round(got / 1024));
     }
   };
 
@@ -94,7 +94,7 @@ function makeLoader(hint, bar, wasm, offline) {
   function failed(e) {
     bar.hidden = true;
     hint.textContent = offline && (!e || e instanceof TypeError) ? offline
-        : "The game did not load: " + (e ? e.message : "its script could not be fetched");
+        : words.say("LoadFailed", e ? e.message : "its script could not be fetched");
   }
 
   function instantiateWasm(imports, receive) {

@@ -4,7 +4,7 @@
 // to the frame's time and draws what it made, and it runs the program again
 // and again, with the text screen it leaves between runs.
 const $ = (id) => document.getElementById(id);
-const HINT = "Press a key or tap to start. Move with the arrows or the two sides. Esc ends.";
+const words = makeWords();
 
 function fullscreen() {
   if (document.fullscreenElement) document.exitFullscreen();
@@ -20,14 +20,60 @@ function ready() {
   body.add("pictured");
   requestAnimationFrame(() => requestAnimationFrame(() => {
     body.remove("loading", "pictured");
-    $("hint").textContent = HINT;
+    hint.show();
     registerWorker($("note"));
   }));
 }
 
+// What to do, for the device in hand: the one last used, a touch screen's
+// touches from the start, a pad's buttons once one is found.
+const hint = {
+  device: "Keyboard",
+  show() { if (!document.body.classList.contains("loading")) $("hint").textContent = words.say("Hint" + hint.device); },
+  used(device) {
+    if (device === hint.device) return;
+    hint.device = device;
+    hint.show();
+  },
+};
+
+// The score beside the picture, as page text that can be read: the game's
+// own digits are small and dark. Looked at every frame, said when it changes.
+function makeScoreLine(line) {
+  let said = "";
+  return () => {
+    const game = bridge.gameState();
+    const text = game.running ? words.say("Score", game.Score, game.Best) : said;
+    if (text === said) return;
+    said = text;
+    line.textContent = text;
+    line.hidden = false;
+  };
+}
+
+// The languages the module has words for, to choose from; the choice is kept.
+function attachLanguages(select) {
+  const fill = () => {
+    select.replaceChildren(...words.languages.map(({tag, name}) =>
+      Object.assign(document.createElement("option"), {value: tag, textContent: name, selected: tag === words.tag})));
+    select.hidden = words.languages.length < 2;
+  };
+  select.addEventListener("change", () => words.choose(select.value));
+  words.onChange(fill);
+  fill();
+}
+
 function start() {
   const facts = bridge.facts, note = $("note");
-  if (navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches) document.body.classList.add("touch");
+  words.learn(bridge.words);
+  words.onChange(() => hint.show());
+  attachLanguages($("language"));
+  sayFromFile(note);
+  if (navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches) {
+    document.body.classList.add("touch");
+    hint.device = "Touch";
+  }
+  const score = makeScoreLine($("score"));
   const screen = bridge.screen = makeScreen(facts, $("screen"), $("text"), $("lines"));
   // The first picture ends the loading state.
   const putRows = screen.putRows;
@@ -53,9 +99,16 @@ function start() {
     awake: () => {},
     // The touch controls come with the first touch on a screen that hid them.
     touched() {
+      hint.used("Touch");
       if (document.body.classList.contains("touch")) return;
       document.body.classList.add("touch");
       screen.layout();
+    },
+    // The device last played with, for the words.
+    used: hint.used,
+    padFound() {
+      hint.used("Pad");
+      note.textContent = words.say("GamepadFound");
     },
   };
   const control = attachInput($("screen"), sound, actions);
@@ -69,10 +122,11 @@ function start() {
   soundButtons.restore();
   // Held as a finger holds a key: the game looks at Esc only between frames,
   // and a frame with a tone outlasts the shortest tap.
+  // The program ends from any screen, the credits too, where Esc would
+  // start a game: the host's own End, not the game's key.
   const calmEnd = attachEndButton($("esc"), () => {
     sound.start();
-    control("EscButton", true);
-    setTimeout(() => control("EscButton", false), 100);
+    bridge.hostInput("EndButton");
   });
   $("full").addEventListener("click", () => bridge.hostInput("FullscreenButton"));
   attachPictures($("picture"), $("file"), note, () => {
@@ -104,6 +158,7 @@ function start() {
     bridge.frame = null;
     if (machine) machine();
     else bridge.animationFrame();
+    score();
     stillFrames = (actions.pause.paused || actions.ended()) && !pads.plugged ? stillFrames + 1 : 0;
     if (stillFrames > 1) {
       looping = false;
@@ -155,6 +210,6 @@ const build = location.hash.startsWith("#keys=") || new URLSearchParams(location
 // The replay build is kept for play without the network only once a replay
 // has fetched it.
 const loader = makeLoader($("hint"), $("progress"), build + ".wasm", build === "paddle13-replay"
-  ? "A shared game needs the network once, to fetch what replays it: connect and reload the page." : null);
+  ? words.say("NeedsNetworkOnce") : null);
 bridge.load(build, start, loader.instantiateWasm, loader.fetchFile, () => loader.failed());
 keepForOffline($("note"));

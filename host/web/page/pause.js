@@ -9,7 +9,14 @@ function attachPause(button) {
     paused = now;
     button.classList.toggle("on", now);
     button.setAttribute("aria-pressed", String(now));
-    button.title = now ? "Go on (P)" : "Pause (P)";
+    // The button says what it does now: Resume while paused.
+    button.dataset.wordTitle = now ? "ResumeTitle" : "PauseTitle";
+    button.dataset.wordLabel = now ? "Resume" : "Pause";
+    const label = button.querySelector(".label");
+    label.dataset.word = button.dataset.wordLabel;
+    button.title = words.say(button.dataset.wordTitle);
+    button.setAttribute("aria-label", words.say(button.dataset.wordLabel));
+    label.textContent = words.say(label.dataset.word);
   };
   const seen = () => bridge.pageSeen(!document.hidden, focused);
   document.addEventListener("visibilitychange", seen);

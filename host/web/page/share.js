@@ -11,7 +11,8 @@ function makeShare(note, again) {
   document.querySelector("#info h1").after(sign);
   const button = document.createElement("button");
   button.id = "share";
-  button.textContent = "Share this game";
+  button.dataset.word = "Share";
+  button.textContent = words.say("Share");
   button.hidden = true;
   again.after(button);
   let first = true, replayed = false;
@@ -79,7 +80,7 @@ function makeShare(note, again) {
     const keys = new URLSearchParams(location.search).get("keys");
     if (keys === null) return null;
     const url = new URL(keys, location.href);
-    if (url.origin !== origin) throw new Error(`?keys= takes only a key script of this site, not ${url.origin}`);
+    if (url.origin !== origin) throw new Error(words.say("KeysElsewhere", url.origin));
     const name = decodeURIComponent(url.pathname.split("/").pop()) || "keys";
     return {name: name.replace(/[^\w.-]/g, "_"), link: false, bytes: await fetchScript(keys, url)};
   }
@@ -90,10 +91,10 @@ function makeShare(note, again) {
   async function share() {
     const link = `${origin}${location.pathname}#keys=` +
         toBase64Url(new Uint8Array(await squeeze(bridge.readFile(bridge.facts.recording), CompressionStream)));
-    const field = document.createElement("input");
+    // Shown whole, wrapping, to select or to copy; the keys stay the page's.
+    const field = document.createElement("span");
     field.id = "link";
-    field.readOnly = true;
-    field.value = link;
+    field.textContent = link;
     let copied = false;
     try {
       await navigator.clipboard.writeText(link);
@@ -102,11 +103,13 @@ function makeShare(note, again) {
     // Said as the page's words are, not as a fault is.
     const said = document.createElement("span");
     said.className = "said";
-    said.textContent = copied ? "Link copied: " : "Copy this link: ";
+    said.textContent = words.say(copied ? "LinkCopied" : "CopyLink") + " ";
     note.replaceChildren(said, field);
-    field.select();
+    getSelection().selectAllChildren(field);
+    // Enter and Space play again, as before the link.
+    again.focus();
   }
-  button.addEventListener("click", () => share().catch((e) => { note.textContent = "No link: " + (e.message || e); }));
+  button.addEventListener("click", () => share().catch((e) => { note.textContent = words.say("NoLink", e.message || e); }));
 
   return {
     // One run: the script the page was opened with, the first time, else play.
@@ -122,7 +125,7 @@ function makeShare(note, again) {
       if (script) {
         bridge.writeFile(script.name, script.bytes);
         script.bytes = null;
-        sign.textContent = "Replay";
+        sign.textContent = words.say("Replay");
         sign.hidden = false;
         await (script.link ? bridge.replayLink(script.name, trace, true) : bridge.replay(script.name, trace, true));
         // Its bytes go: the page's FS keeps what it holds for the life of the tab.
@@ -145,9 +148,10 @@ function makeShare(note, again) {
         // A script that did not end its game is stopped a while after its last key.
         const s = Math.floor((end.t || 0) / 1000);
         sign.textContent = end.ended_by === "host"
-          ? `Replay stopped at ${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}, after its last key - score ${score}`
-          : `Replay - final score ${score}`;
-        again.textContent = "Play yourself";
+          ? words.say("ReplayStopped", `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`, score)
+          : words.say("ReplayScore", score);
+        again.dataset.word = "PlayYourself";
+        again.textContent = words.say("PlayYourself");
         history.replaceState(null, "", location.pathname);
       } else {
         button.hidden = false;
@@ -158,7 +162,10 @@ function makeShare(note, again) {
       replayed = false;
       sign.hidden = true;
       button.hidden = true;
-      again.textContent = "Play again";
+      again.dataset.word = "PlayAgain";
+      again.textContent = words.say("PlayAgain");
+      // A note of the game that ended (its link) goes with it.
+      note.replaceChildren();
     },
   };
 }

@@ -147,7 +147,8 @@ module.exports = ({assert, sleep, game, startPlay, holdMoves, screenshotPixels, 
         await waitFor(page, () => !document.body.classList.contains("loading"));
         const hint = await page.$eval("#hint", (e) => e.textContent);
         assert(await page.$eval("h1", (e) => e.textContent) === "Paddle13", "no name");
-        assert(/key or tap to start/.test(hint) && /arrows/.test(hint) && /Esc ends/.test(hint), `what to do: ${hint}`);
+        // A desktop's keyboard, until another device is used.
+        assert(hint === "Press a key to start. Move with the arrows. Esc ends.", `what to do: ${hint}`);
         const picture = await box(page, "#screen"), words = await box(page, "#info");
         assert(words.x + words.width <= picture.x, "the words are not beside the picture");
       }, {ownLoad: true, device: DESKTOP});

@@ -151,7 +151,7 @@ const cases = {
     await page.waitForSelector("#share", {visible: true, timeout: 5000});
     await page.click("#share");
     await page.waitForSelector("#link", {timeout: 5000});
-    const link = await page.$eval("#link", (e) => e.value);
+    const link = await page.$eval("#link", (e) => e.textContent);
     const colours = await page.evaluate(() => [document.querySelector("#note .said"), document.getElementById("hint")]
         .map((e) => e && getComputedStyle(e).color));
     assert(colours[0] === colours[1], `the link's words in ${colours[0]}, the page's in ${colours[1]}`);
@@ -487,11 +487,15 @@ const cases = {
     }
   },
 
-  async "opened from a file, the page says how to serve it"(page) {
+  async "opened from a file, the page plays and says only what it cannot do from there, in its own colour"(page) {
     await page.goto("file://" + path.resolve(site, "index.html"));
+    await page.waitForFunction(() => paddle13.firstFrameMs !== null, {timeout: 10000});
     await page.waitForFunction(() => document.getElementById("note").textContent !== "", {timeout: 5000});
     const text = await note(page);
-    assert(text.includes("python3 -m http.server"), "note: " + text);
+    assert(/offline/.test(text) && /install/.test(text) && /share/.test(text) && !/http/.test(text), "note: " + text);
+    const colours = await page.evaluate(() => [getComputedStyle(document.querySelector("#note .said")).color,
+      getComputedStyle(document.getElementById("hint")).color]);
+    assert(colours[0] === colours[1], `the note in ${colours[0]}, the page's words in ${colours[1]}`);
   },
 };
 

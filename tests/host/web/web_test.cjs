@@ -1,7 +1,8 @@
 // The page in headless Chromium, served from 127.0.0.1: each case on a fresh
 // page, with the test's hooks (page_hooks.js) put in before the page's scripts.
 // The test's own replay page (replay.html) runs the module alone. The cases
-// of play as a stranger meets it are in play_cases.cjs.
+// of play as a stranger meets it are in play_cases.cjs, those of the page's
+// words, its score line and its keyboard in words_cases.cjs.
 //   node web_test.cjs SITE_DIR PADDLE13_HEADLESS DEMO_KEYS WORK_DIR
 "use strict";
 const puppeteer = require("puppeteer-core");
@@ -343,6 +344,7 @@ cases["play runs on a worker's animation frames, and on the window's where the c
   }, {ownLoad: true});
 
 Object.assign(cases, require("./play_cases.cjs")({assert, sleep, game, startPlay, holdMoves, screenshotPixels, work}));
+Object.assign(cases, require("./words_cases.cjs")({assert, sleep, game, startPlay}));
 
 (async () => {
   const server = await serve();
