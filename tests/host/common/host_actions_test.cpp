@@ -27,6 +27,8 @@ TEST(HostKeys, TheTableTakesTheHostsKeysAndLetsTheRestPlay) {
       {"Pause", true, false, false, HostAction::Pause, false},
       {"Pause", false, false, false, HostAction::None, true},
       {"M", true, false, false, HostAction::Mute, false},
+      {"M", false, false, false, HostAction::Mute, false},
+      {"M", false, true, false, HostAction::None, true},
       {"GreyUp", true, false, false, HostAction::VolumeUp, false},
       {"GreyDown", true, false, false, HostAction::VolumeDown, false},
       {"GreyUp", false, false, false, HostAction::None, true},
