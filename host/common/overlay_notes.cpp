@@ -17,7 +17,13 @@ void OverlayNotes::ShowPause(bool paused, bool by_player) {
 
 void OverlayNotes::ShowHint() {
   hinted_ = true;
-  overlay_.SetMessage(OverlayPlace::kBottom, ToCodePage437((*language_)[words_.hint]));
+  overlay_.SetMessage(OverlayPlace::kBottom, ToCodePage437((*language_)[pad_ ? words_.pad_hint : words_.hint]));
+}
+
+void OverlayNotes::PadFound(HostTime now) {
+  pad_ = true;
+  Note((*language_)[Word::GamepadFound], now);
+  if (hinted_) ShowHint();
 }
 
 void OverlayNotes::EndHint() {

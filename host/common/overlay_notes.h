@@ -25,6 +25,7 @@ struct OverlayWords {
   Word paused_by_player = Word::PausedByPlayer;
   Word paused_elsewhere = Word::PausedAway;
   Word hint = Word::WindowHintKeys;
+  Word pad_hint = Word::WindowHintPad;  // once a gamepad is found
 };
 
 class OverlayNotes {
@@ -38,8 +39,12 @@ class OverlayNotes {
   // The game stands still (or goes on); by_player: the player's pause, which
   // a key ends, rather than the keyboard gone to another window.
   void ShowPause(bool paused, bool by_player);
-  // The credits came up: the keys that play, until EndHint.
+  // The credits came up: the keys that play (a pad's, once one is found),
+  // until EndHint.
   void ShowHint();
+  // A gamepad was plugged in, or found at the start: said, and the hint
+  // names its buttons.
+  void PadFound(HostTime now);
   void EndHint();
   // A note at the top for a few seconds, replacing the one there; UTF-8.
   void Note(const std::string& text, HostTime now);
@@ -60,6 +65,7 @@ class OverlayNotes {
   const Language* language_;
   OverlayWords words_;
   bool hinted_ = false;
+  bool pad_ = false;
   HostTime note_until_ = kNever;
   bool counting_ = false;
   HostTime count_since_ = 0;

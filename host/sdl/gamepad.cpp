@@ -41,6 +41,7 @@ void Gamepads::Open(int device_index) {
   // A second reader of the pad's device, only for poll() to see it move.
   if (const char* path = SDL_GameControllerPath(controller)) pad.descriptor = OpenDeviceToWatch(path);
   pads_[id] = pad;
+  found_ = true;
   Refresh();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/common/input.h"
@@ -35,6 +36,8 @@ class Gamepads {
   // False for an event that is no gamepad's.
   bool Handle(const SDL_Event& event, const Play& play, const Act& act);
   void CloseAll();
+  // Whether a pad has been opened since the last asking: the window says so.
+  bool TakeFound() { return std::exchange(found_, false); }
   // The pads' own input devices, to wake on when one is used while the
   // window sleeps; and taking what woke it.
   const std::vector<int>& Descriptors() const { return descriptors_; }
@@ -53,4 +56,5 @@ class Gamepads {
 
   std::unordered_map<SDL_JoystickID, Pad> pads_;
   std::vector<int> descriptors_;
+  bool found_ = false;
 };

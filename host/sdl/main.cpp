@@ -108,6 +108,7 @@ void HandleEvent(WindowHost& h, const SDL_Event& e) {
       h.pads.Handle(
           e, [&h](KeyId key, bool down) { if (!h.Replaying()) h.PlayKey(key, down); },
           [&h](HostAction action) { h.controls.Perform(action); });
+      if (h.pads.TakeFound()) h.notes.PadFound(WindowNow());
       break;
   }
 }

@@ -98,6 +98,9 @@ class VirtualGamepad : public ::testing::Test {
 
 TEST_F(VirtualGamepad, ItsButtonsAndStickPlayTheKeysOfTheTableAndStartPauses) {
   ASSERT_EQ(pads_.Descriptors().size(), 0u);  // a virtual pad has no device to wake on
+  // Found once, for the window to say so.
+  EXPECT_TRUE(pads_.TakeFound());
+  EXPECT_FALSE(pads_.TakeFound());
   Button(0, SDL_CONTROLLER_BUTTON_A, true);
   Button(0, SDL_CONTROLLER_BUTTON_A, false);
   Button(0, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
