@@ -11,8 +11,17 @@ constexpr HostTime kNoteTime = 3 * kSecond;
 }  // namespace
 
 void OverlayNotes::ShowPause(bool paused, bool by_player) {
-  const char* sign = !paused ? "" : (*language_)[by_player ? words_.paused_by_player : words_.paused_elsewhere];
-  overlay_.SetMessage(OverlayPlace::kCentre, ToCodePage437(sign));
+  sign_ = !paused ? "" : (*language_)[by_player ? words_.paused_by_player : words_.paused_elsewhere];
+  const std::string score = sign_.empty() || score_line_.empty() ? "" : "\n\n" + score_line_;
+  overlay_.SetMessage(OverlayPlace::kCentre, ToCodePage437(sign_ + score));
+}
+
+bool OverlayNotes::SetScore(bool playing, uint16_t score, uint16_t best) {
+  std::string line = playing ? Fill((*language_)[Word::Score], {std::to_string(score), std::to_string(best)}) : "";
+  if (line == score_line_) return false;
+  score_line_ = std::move(line);
+  if (!sign_.empty()) overlay_.SetMessage(OverlayPlace::kCentre, ToCodePage437(sign_ + "\n\n" + score_line_));
+  return true;
 }
 
 void OverlayNotes::ShowHint() {

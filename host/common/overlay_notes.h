@@ -37,8 +37,14 @@ class OverlayNotes {
   const Language& Words() const { return *language_; }
 
   // The game stands still (or goes on); by_player: the player's pause, which
-  // a key ends, rather than the keyboard gone to another window.
+  // a key ends, rather than the keyboard gone to another window. In play the
+  // sign says the score too.
   void ShowPause(bool paused, bool by_player);
+  // The game's score and best as play goes on; none in the credits. True
+  // when the line it makes changed.
+  bool SetScore(bool playing, uint16_t score, uint16_t best);
+  // "Score N · Best M" in the player's words, or empty in the credits.
+  const std::string& ScoreLine() const { return score_line_; }
   // The credits came up: the keys that play (a pad's, once one is found),
   // until EndHint.
   void ShowHint();
@@ -65,6 +71,8 @@ class OverlayNotes {
   const Language* language_;
   OverlayWords words_;
   bool hinted_ = false;
+  std::string score_line_;
+  std::string sign_;  // the pause sign's words, empty while the game goes on
   bool pad_ = false;
   HostTime note_until_ = kNever;
   bool counting_ = false;

@@ -63,8 +63,10 @@ void HandleEvent(WindowHost& h, const SDL_Event& e) {
       h.notes.Note(h.words[Word::NoSoundDevice], WindowNow());
     }
     if (WakeupCode(e) == WakeCode::kVideoMode) {
-      if (WakeupValue(e) != kGraphicsMode) {
+      h.graphics = WakeupValue(e) == kGraphicsMode;
+      if (!h.graphics) {
         h.window.Park();
+        h.ShowScore(false);
       } else if (!h.window.Open()) {
         h.session.RequestEnd(1);
       } else if (h.replay_best) {
@@ -168,7 +170,10 @@ int Run(WindowHost& h) {
     h.session.Run(&ProgramEntry);
   });
   h.paced_host.SetFiber(&machine);
-  h.window.OnFrameShown([&h](HostTime now) { h.notes.FrameShown(now); });
+  h.window.OnFrameShown([&h](HostTime now) {
+    h.notes.FrameShown(now);
+    h.ShowScore(h.graphics);
+  });
   std::vector<int> descriptors;
   bool pump = true;
   HostTime pumped = 0;
@@ -190,6 +195,9 @@ int Run(WindowHost& h) {
   const bool display_gone = DisplayGone();
   if (!display_gone) {
     h.window.Park();
+    // The game is over: the title no longer says a score.
+    h.graphics = false;
+    h.ShowScore(false);
     if (const std::vector<std::string> rows = h.console.Rows(); !rows.empty()) {
       ShowTextScreen(rows, h.window.Parked(), h.window.Place());
     }

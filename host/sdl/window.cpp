@@ -88,7 +88,8 @@ void Window::FitFrame() {
 
 void Window::SetTitle(const std::string& title) {
   title_ = title;
-  if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+  // A parked window is still on the screen, its title in sight.
+  if (SDL_Window* shown = window_ ? window_ : parked_) SDL_SetWindowTitle(shown, title_.c_str());
 }
 
 bool Window::Open() {

@@ -4,6 +4,7 @@
 
 #include "host/common/fame_screens.h"
 #include "host/common/fame_words.h"
+#include "host/common/game_probe.h"
 #include "host/common/hall_of_fame_files.h"
 #include "host/common/key_script.h"
 #include "host/common/own_executable.h"
@@ -37,10 +38,11 @@ bool LoadSharedLink(const std::string& path, KeyScript& script, std::string& err
 
 }  // namespace
 
-std::string WindowTitle(bool paused, bool muted, const Language& words) {
+std::string WindowTitle(bool paused, bool muted, const Language& words, const std::string& score) {
   std::string title = "Paddle13";
-  if (paused) title = title + " - " + words[Word::TitlePaused];
-  if (muted) title = title + (paused ? ", " : " - ") + words[Word::TitleMuted];
+  if (!score.empty()) title += " - " + score;
+  if (paused) title = title + (score.empty() ? " - " : ", ") + words[Word::TitlePaused];
+  if (muted) title = title + (paused || !score.empty() ? ", " : " - ") + words[Word::TitleMuted];
   return title;
 }
 
@@ -55,7 +57,7 @@ std::string WindowEffects::SaveScreenshot() { return ::SaveScreenshot(host_.wind
 
 void WindowEffects::StateChanged(const HostState& state) {
   host_.audio.SetPaused(state.paused);
-  host_.window.SetTitle(WindowTitle(state.paused, state.muted, host_.words));
+  host_.window.SetTitle(WindowTitle(state.paused, state.muted, host_.words, host_.notes.ScoreLine()));
   host_.ShowReplaySign();
   host_.timing.Add("host %lld %s", MicrosOf(WindowNow()), host_.controls.StateLine().c_str());
 }
@@ -147,4 +149,11 @@ void WindowHost::PlayKey(KeyId key, bool down) {
   if (down && !controls.KeyDownPlays(key)) return;
   if (down) notes.EndHint();
   input.Key(key, down, machine_clock.PacedNow());
+}
+
+void WindowHost::ShowScore(bool playing) {
+  const GameFacts game = playing ? ProbeGame() : GameFacts{};
+  if (!notes.SetScore(playing && !game.attract, game.score, game.best_score)) return;
+  const HostState& state = controls.State();
+  window.SetTitle(WindowTitle(state.paused, state.muted, words, notes.ScoreLine()));
 }

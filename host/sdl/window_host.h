@@ -59,6 +59,9 @@ struct WindowHost {
   bool ListKey(KeyId key, KeyMods mods, bool down);
   // The sign of a kept game's replay at the picture's foot: its best, its speed.
   void ShowReplaySign();
+  // The score as play goes on (playing: the game's picture is shown), in the
+  // title and under the pause sign.
+  void ShowScore(bool playing);
 
   const SdlOptions player;
   // What the window says, in the language of the player's locale.
@@ -84,8 +87,10 @@ struct WindowHost {
   EndScreens* screens = nullptr;        // the hall of fame, when games are kept
   std::optional<WindowNext> after;      // what the list over the credits asked for after the run
   bool hinted = false;         // the credits' hint has been shown
+  bool graphics = false;       // the program's picture is shown, not its text screen
   bool said_no_sound = false;  // the note that no sound device opened has been shown
 };
 
 // What the title bar says of the host keys' state, in the player's words.
-std::string WindowTitle(bool paused, bool muted, const Language& words);
+// score: the score line while playing, else empty.
+std::string WindowTitle(bool paused, bool muted, const Language& words, const std::string& score);

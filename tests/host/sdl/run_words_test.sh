@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the window says, read back off the screen glyph by glyph: the keys'
-# hint over the credits and the pause sign in each language the locale asks
-# for, the hint staying until the first key and the program's own words
+# hint over the credits and the pause sign with the score in each language
+# the locale asks for (and the score in the title), the hint staying until the first key and the program's own words
 # ("Keep cool !") the same in every language; F12 with no pictures folder
 # into the game's own folder, never the current one, its note naming the
 # file whole; a missing sound device said over the picture; and the game's
@@ -31,6 +31,8 @@ said() {
   checks read "$work/$1.rgb" "$screen_w" "$screen_h"
 }
 reads_as() { [ "$(said "$1")" = "$2" ]; }
+# The same with every number read as '#'.
+reads_as_numbers() { [ "$(said "$1" | sed 's/[0-9][0-9]*/#/g')" = "$2" ]; }
 # Waits for the overlay to read as WANT (its lines joined by newlines).
 says() {
   wait_for 15 reads_as "$1" "$2" ||
@@ -40,7 +42,7 @@ says() {
 # 1. Each language: the hint over the credits and the pause sign in its
 # words, the game's own words as they are. The locale's tag, its hint's two
 # lines, its pause sign's two.
-while IFS='|' read -r lang hint1 hint2 sign1 sign2; do
+while IFS='|' read -r lang hint1 hint2 sign1 sign2 score; do
   name="lang-${lang%%_*}"
   mkdir -p "$work/home-$name"
   HOME="$work/home-$name" LANG="$lang" start "$name"
@@ -57,7 +59,11 @@ while IFS='|' read -r lang hint1 hint2 sign1 sign2; do
   into_play "$name"
   says "$name-play" ""
   xdotool key alt+Pause
-  says "$name-paused" "$sign1"$'\n'"$sign2"
+  wait_for 15 reads_as_numbers "$name-paused" "$sign1"$'\n'"$sign2"$'\n'"$score" ||
+    fail "$name-paused: the overlay reads '$(said "$name-paused" | tr '\n' '|')', not the sign and '$score'"
+  # The title says the score in play, and the pause.
+  title=$(xdotool getwindowname "$window")
+  case "$(echo "$title" | sed 's/[0-9][0-9]*/#/g')" in "Paddle# - $score, "*) ;; *) fail "$name: the title says '$title'" ;; esac
   xdotool key alt+Pause
   says "$name-resumed" ""
   xdotool keydown ctrl+alt+Delete
@@ -73,10 +79,10 @@ while IFS='|' read -r lang hint1 hint2 sign1 sign2; do
   grep -qx 'Keep cool !' "$work/$name.out" || fail "$name: stdout says $(cat "$work/$name.out")"
   echo "ok $name: the hint and the pause sign in $lang, Keep cool ! as it is"
 done <<'LANGUAGES'
-en_GB.UTF-8|Any key starts a game|Left, Right move   Esc ends|Paused|Alt+Pause resumes
-fr_FR.UTF-8|Une touche lance une partie|Gauche, Droite : bouger   Échap : fin|Pause|Alt+Pause pour reprendre
-de_DE.UTF-8|Eine Taste startet ein Spiel|Links, Rechts bewegen   Esc beendet|Pause|Alt+Pause setzt fort
-es_ES.UTF-8|Una tecla empieza una partida|Flechas: mover   Esc: terminar|En pausa|Alt+Pausa para seguir
+en_GB.UTF-8|Any key starts a game|Left, Right move   Esc ends|Paused|Alt+Pause resumes|Score # · Best #
+fr_FR.UTF-8|Une touche lance une partie|Gauche, Droite : bouger   Échap : fin|Pause|Alt+Pause pour reprendre|Score # · Meilleur #
+de_DE.UTF-8|Eine Taste startet ein Spiel|Links, Rechts bewegen   Esc beendet|Pause|Alt+Pause setzt fort|Punkte # · Bestwert #
+es_ES.UTF-8|Una tecla empieza una partida|Flechas: mover   Esc: terminar|En pausa|Alt+Pausa para seguir|Puntos # · Récord #
 LANGUAGES
 
 # 2. F12 with no pictures folder: the game's own under the data home, made
