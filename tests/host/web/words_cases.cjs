@@ -135,13 +135,14 @@ module.exports = ({assert, sleep, game, startPlay}) => {
     await page.click("#esc");
     await page.click("#esc");
     const until = Date.now() + 5000;
-    while (Date.now() < until && !(await page.evaluate(() => getComputedStyle(document.getElementById("again")).display !== "none"))) {
+    while (Date.now() < until && !(await page.evaluate(() => paddle13.exit !== null))) {
       if ((await game(page)).mode === "play") played = true;
       await sleep(20);
     }
     assert(!played, "End started a game");
     const exit = await page.evaluate(() => paddle13.exit);
     assert(exit && exit.code === 0, `the program's end: ${JSON.stringify(exit)}`);
+    await page.waitForSelector("#again", {visible: true, timeout: 5000});
   };
 
   cases["Pause reads Resume while paused, and Pause again once it goes on"] = async (page) => {
