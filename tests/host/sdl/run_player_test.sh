@@ -37,6 +37,8 @@ fi
 use_xvfb
 
 title() { xdotool getwindowname "$window"; }
+# The title without the score it says in play: what it says of the host.
+title_is() { [ "$(title | sed 's/ - Score [0-9]* · Best [0-9]*//; s/^Paddle13, /Paddle13 - /')" = "$1" ]; }
 picture_of() { shot "$1" && checks picture "$work/$1.rgb" $screen_w $screen_h; }
 
 # 1. A recording: taps as short as xdotool makes them (Space into play, the
@@ -88,7 +90,7 @@ echo "ok replay: --replay in the window gives the recording's trace"
 start pause --trace "$work/pause.jsonl"
 into_play pause
 xdotool key alt+Pause
-wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13 - paused (Alt+Pause)' ]" ||
+wait_for 20 title_is 'Paddle13 - paused (Alt+Pause)' ||
   fail "pause: the title is '$(title)'"
 paused_title=$(title)
 sleep 0.3
@@ -97,7 +99,7 @@ sleep 0.7
 shot paused-b
 cmp -s "$work/paused-a.rgb" "$work/paused-b.rgb" || fail "pause: the picture moved while paused"
 xdotool key alt+Pause
-wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13' ]" || fail "pause: the title is '$(title)' after resuming"
+wait_for 20 title_is 'Paddle13' || fail "pause: the title is '$(title)' after resuming"
 sleep 0.5
 shot resumed
 cmp -s "$work/paused-b.rgb" "$work/resumed.rgb" && fail "pause: the picture stands still after resuming"
@@ -105,14 +107,14 @@ echo "ok pause: the picture stood still for 0.7 s under '$paused_title' and move
 # A window taken off the screen (minimised, or unmapped as here without a
 # window manager) pauses, and back on the screen goes on.
 xdotool windowunmap "$window"
-wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13 - paused (Alt+Pause)' ]" ||
+wait_for 20 title_is 'Paddle13 - paused (Alt+Pause)' ||
   fail "hidden: the title is '$(title)'"
 xdotool windowmap "$window"
-wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13' ]" || fail "shown again: the title is '$(title)'"
+wait_for 20 title_is 'Paddle13' || fail "shown again: the title is '$(title)'"
 xdotool windowfocus "$window" || true
 echo "ok hidden: the game paused while its window was off the screen"
 xdotool key alt+m
-wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13 - muted (Alt+M)' ]" || fail "mute: the title is '$(title)'"
+wait_for 20 title_is 'Paddle13 - muted (Alt+M)' || fail "mute: the title is '$(title)'"
 muted_at=$(stat -c %s "$work/pause.raw")
 sleep 4
 xdotool key Escape
@@ -168,7 +170,7 @@ geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
 [ "$geometry" = "640x480" ] || fail "--scale 2: the window is $geometry"
 read -r -a small < <(picture_of nosound)
 xdotool windowfocus "$(checks root)"
-wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13 - paused (Alt+Pause)' ]" ||
+wait_for 20 title_is 'Paddle13 - paused (Alt+Pause)' ||
   fail "--pause-on-focus-loss: without the keyboard the title is '$(title)'"
 # The pause sign says so over the picture too.
 sleep 0.3
@@ -176,7 +178,7 @@ shot unfocused
 checks overlay "$work/unfocused.rgb" $screen_w $screen_h 91 109 yes >/dev/null ||
   fail "--pause-on-focus-loss: no pause sign over the picture (see $work/unfocused.png)"
 xdotool windowfocus "$window"
-wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13' ]" ||
+wait_for 20 title_is 'Paddle13' ||
   fail "--pause-on-focus-loss: with the keyboard back the title is '$(title)'"
 checks close "$window"
 finish nosound 0 host
@@ -194,7 +196,7 @@ for c in "paused_term pause TERM 143" "paused_hup pause HUP 129" "hidden_int hid
   else
     xdotool windowunmap "$window"
   fi
-  wait_for 20 bash -c "[ \"\$(xdotool getwindowname $window)\" = 'Paddle13 - paused (Alt+Pause)' ]" ||
+  wait_for 20 title_is 'Paddle13 - paused (Alt+Pause)' ||
     fail "$name: the title is '$(title)'"
   if [ "$ending" = close ]; then
     checks close "$window"
