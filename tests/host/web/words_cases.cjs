@@ -4,7 +4,8 @@
 // click and a mouse held on a side play; the score line follows the game at
 // a readable contrast; End in the credits ends without a game; Pause reads
 // Resume; Enter plays again after Share; Tab, Enter and M work the page and
-// never the game; each language says its words and leaves the program's own.
+// never the game; a screen reader finds the picture and every control named;
+// each language says its words and leaves the program's own.
 "use strict";
 const {KnownDevices} = require("puppeteer-core");
 
@@ -209,6 +210,22 @@ module.exports = ({assert, sleep, game, startPlay}) => {
     const ended = await tabs(8);
     assert(ended.includes("again") && ended.includes("share"), `Tab on the end screen reached ${ended.join(", ")}`);
   };
+
+  cases["for a screen reader: the picture labelled, every control named, the score and the end screen announced"] =
+    async (page) => {
+      const seen = await page.evaluate(() => {
+        const name = (e) => (e.getAttribute("aria-label") || e.textContent || e.title || "").trim();
+        const controls = [...document.querySelectorAll("button, select, input:not([type=file]), [role=button]")];
+        return {
+          picture: [document.getElementById("screen").getAttribute("role"), name(document.getElementById("screen"))],
+          unnamed: controls.filter((e) => !name(e)).map((e) => e.id),
+          live: ["score", "lines"].map((id) => document.getElementById(id).getAttribute("aria-live")),
+        };
+      });
+      assert(seen.picture[0] === "img" && seen.picture[1] === "The game's picture", `the picture: ${seen.picture}`);
+      assert(seen.unnamed.length === 0, `controls without a name: ${seen.unnamed.join(", ")}`);
+      assert(seen.live.every((l) => l === "polite"), `live regions: ${seen.live}`);
+    };
 
   for (const tag of Object.keys(WORDS)) {
     cases[`in ${tag}: the page says its words, the End and Pause buttons and the score too; the game's own words stay`] =
