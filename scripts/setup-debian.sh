@@ -15,8 +15,8 @@ test="git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-apps sox python3
   desktop-file-utils groff-base file lintian appstream xdg-user-dirs zip unzip
-  emscripten zopfli chromium"
-web="build-essential cmake libpng-dev libdeflate-dev emscripten zopfli python3 zip"
+  emscripten zopfli node-terser chromium"
+web="build-essential cmake libpng-dev libdeflate-dev emscripten zopfli node-terser python3 zip"
 bench="dosbox nasm"
 # MinGW-w64's POSIX-threads compilers; dpkg-dev unpacks the libraries'
 # source packages; Boost's and CLI11's headers serve both builds.

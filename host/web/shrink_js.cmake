@@ -1,10 +1,10 @@
 # A script of the site made smaller in place by shrink_js.cjs, or left as it
 # is, saying so, where node, acorn or emscripten's terser is missing: it works
 # the same, only its download is larger (cmake -P, with FILE, NODE, SHRINKER
-# and TERSER defined).
+# and TERSER defined, and WHOLE as "whole" for the module's script).
 set(failed 1)
 if(NODE AND EXISTS "${TERSER}")
-  execute_process(COMMAND ${NODE} ${SHRINKER} ${TERSER} ${FILE} ${FILE}.small
+  execute_process(COMMAND ${NODE} ${SHRINKER} ${TERSER} ${FILE} ${FILE}.small ${WHOLE}
                   ERROR_QUIET RESULT_VARIABLE failed)
 endif()
 if(failed)
