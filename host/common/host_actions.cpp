@@ -18,6 +18,7 @@ constexpr HostKeyRow kRows[] = {
     {HostInput::kKey, "GreyEnter", HostMods::kAlt, HostAction::Fullscreen, false},
     {HostInput::kKey, "F12", HostMods::kAny, HostAction::Screenshot, false},
     {HostInput::kKey, "F10", HostMods::kAny, HostAction::FrameCounter, false},
+    {HostInput::kKey, "F9", HostMods::kAny, HostAction::ShowScore, false},
     {HostInput::kKey, "Esc", HostMods::kAny, HostAction::End, true},
     {HostInput::kKey, "End", HostMods::kAny, HostAction::End, true},
     {HostInput::kKey, "GreyEnd", HostMods::kAny, HostAction::End, true},

@@ -27,6 +27,7 @@ enum class HostAction : uint8_t {
   Screenshot,    // the picture as shown, to a PNG file
   End,           // ends the program the orderly way (a replay, which keys cannot play)
   FrameCounter,  // frames shown a second, in a corner of the overlay
+  ShowScore,     // the score and the best over the picture for a few seconds, in play
   // While a key script plays: at 1, 2 or 4 times its pace, or as fast as
   // the machine goes, to its end.
   ReplaySpeed1,

@@ -60,6 +60,9 @@ void HostControls::Perform(HostAction action) {
     case HostAction::End:
       if (session_) session_->RequestEnd(0);
       break;
+    case HostAction::ShowScore:
+      if (!notes_.ScoreLine().empty()) notes_.Note(notes_.ScoreLine(), now_());
+      break;
     case HostAction::FrameCounter:
       notes_.ToggleFrameCounter(now_());
       state_.counting_frames = notes_.CountingFrames();

@@ -177,7 +177,11 @@ void PageStart() {
                  static_cast<double>(kLargestDrawablePicture), kRecordingPath,
                  static_cast<double>(kLargestSharedScript));
   g_page.host.OnFrame(ShowFrame);
-  g_page.output.OnFrameShown([] { g_page.notes.FrameShown(PageNow()); });
+  g_page.output.OnFrameShown([] {
+    g_page.notes.FrameShown(PageNow());
+    const GameFacts game = ProbeGame();
+    g_page.notes.SetScore(!game.attract, game.score, game.best_score);
+  });
   for (uint32_t i = 0; i < PageControls::Count(); ++i) PageLearnControl(PageControls::Name(i), static_cast<int>(i));
 }
 

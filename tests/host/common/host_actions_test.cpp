@@ -37,6 +37,7 @@ TEST(HostKeys, TheTableTakesTheHostsKeysAndLetsTheRestPlay) {
       {"Enter", false, false, false, HostAction::None, true},
       {"F12", false, false, false, HostAction::Screenshot, false},
       {"F10", false, false, false, HostAction::FrameCounter, false},
+      {"F9", false, false, false, HostAction::ShowScore, false},
       {"Esc", false, false, false, HostAction::None, true},
       {"Esc", false, false, true, HostAction::End, false},
       {"GreyLeft", false, false, true, HostAction::None, false},

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # What the window says, read back off the screen glyph by glyph: the keys'
 # hint over the credits and the pause sign with the score in each language
-# the locale asks for (and the score in the title), the hint staying until
-# the first key and the program's own words ("Keep cool !") the same in every
-# language; mute and the volume said over the picture in fullscreen; F12
-# with no pictures folder into the game's own folder, never the current one,
-# its note naming the file whole; a missing sound device said over the
-# picture; and the game's icon on the window.
+# the locale asks for (the score in the title too, and on F9), the hint
+# staying until the first key and the program's own words ("Keep cool !")
+# the same in every language; mute and the volume said over the picture in
+# fullscreen; F12 with no pictures folder into the game's own folder, never
+# the current one, its note naming the file whole; a missing sound device
+# said over the picture; and the game's icon on the window.
 #   run_words_test.sh PADDLE13 ICON.rgb ICON_SIDE WORK_DIR
 # Exit 77 (skipped) when the X tools are missing.
 . "$(dirname "$0")/lib.sh"
@@ -67,6 +67,9 @@ while IFS='|' read -r lang hint1 hint2 sign1 sign2 score; do
   case "$(echo "$title" | sed 's/[0-9][0-9]*/#/g')" in "Paddle# - $score, "*) ;; *) fail "$name: the title says '$title'" ;; esac
   xdotool key alt+Pause
   says "$name-resumed" ""
+  # F9 says the score over the picture.
+  xdotool key F9
+  wait_for 15 reads_as_numbers "$name-score" "$score" || fail "$name-score: F9's note reads '$(said "$name-score" | tr '\n' '|')'"
   if [ "$name" = lang-en ]; then
     # Mute and the volume are said over the picture in fullscreen too.
     xdotool key F11
