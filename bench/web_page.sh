@@ -38,7 +38,7 @@ total=0
 # whether the page installs. web_page.cjs counts what a visit really fetched,
 # by both of the page's addresses, which is the goal's figure. The replay
 # build comes only with a replay.
-for f in index.html page.js frame_clock.js paddle13.js paddle13.wasm QUAV.BMP sw.js manifest.webmanifest icons/paddle13-192.png; do
+for f in index.html page.js frame_clock.js paddle13.js paddle13.wasm.deflate QUAV.BMP.deflate sw.js manifest.webmanifest icons/paddle13-192.png; do
   size=$(gzip -9nc "$site/$f" | wc -c)
   total=$((total + size))
   printf '  %-22s %7d bytes, %6d with gzip -9\n' "$f" "$(stat -c %s "$site/$f")" "$size"
