@@ -93,7 +93,7 @@ function assert(condition, message) {
     await frame.waitForSelector("#share", {visible: true, timeout: 5000});
     await frame.click("#share");
     await frame.waitForSelector("#link", {timeout: 5000});
-    const link = await frame.$eval("#link", (e) => e.value);
+    const link = await frame.$eval("#link", (e) => e.textContent);
     assert(link.startsWith(gameBase + "/#keys="), `the link made inside the frame: ${link}`);
     console.log(`ok share inside a frame: the link opens the game's own origin (${gameBase})`);
 
