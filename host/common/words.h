@@ -79,7 +79,7 @@
   X(CopyLink)           /* before the link, when the clipboard refused it */                  \
   X(NoLink)             /* {0} why */                                                         \
   X(Replay)             /* the sign over a shared game as it plays */                         \
-  X(ReplayScore)        /* {0} its final score */                                             \
+  X(ReplayScore)        /* {0} its best score */                                             \
   X(KeysElsewhere)      /* {0} the other site a ?keys= link names */                          \
   /* The page's notes. */                                                                     \
   X(PictureTooLarge)    /* {0} the file, {1} its bytes, {2} the most the game draws */        \
@@ -87,7 +87,7 @@
   X(NoOffline)          /* {0} why the page will not play offline */                          \
   X(FromFile)           /* opened as a file: what the page cannot do then */                  \
   X(NeedsNetworkOnce)   /* a shared game opened without the network, its build not kept */    \
-  X(ReplayStopped)      /* {0} minutes:seconds where a replay stopped, {1} its score */      \
+  X(ReplayStopped)      /* {0} minutes:seconds where a replay stopped, {1} its best score */      \
   /* The end screen, the hall of fame's list and a replay from it, in the overlay. */         \
   X(GameOver)           /* the end screen's title */                                         \
   X(BestScore)                                                                               \

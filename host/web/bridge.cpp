@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/web/page_fame.h"
 #include "host/web/page_files.h"
 #include "host/web/web_host.h"
 
@@ -45,6 +46,10 @@ EM_JS(void, JsQueueSamples, (const float* samples, int count, double first), {
   Module.bridge.sound.queue(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), first);
 });
 EM_JS(void, JsPrintLine, (int fd, const char* text), { (fd === 2 ? console.error : console.log)(UTF8ToString(text)); });
+EM_JS(void, JsKeepGame, (const char* name, const char* text, int removed), {
+  Module.bridge.keepGame(UTF8ToString(name), removed ? null : UTF8ToString(text));
+});
+EM_JS(void, JsFameDo, (const char* what, const char* keys), { Module.bridge.fameDo(UTF8ToString(what), UTF8ToString(keys)); });
 // A frame's yield is ended by the page's own animation frame callback, after
 // it has read the gamepads: the machine then runs up to the frame's time and
 // draws before it yields again, in the same frame. The next task is reached
@@ -70,6 +75,8 @@ void PagePutRows(const uint32_t* rgba, int y0, int y1, int x0, int x1) { JsPutRo
 void PageMarkFirstPicture() { JsMarkFirstPicture(); }
 void PageQueueSamples(const float* samples, int count, double first) { JsQueueSamples(samples, count, first); }
 void PagePrintLine(int fd, const char* text) { JsPrintLine(fd, text); }
+void PageKeepGame(const char* name, const char* text, bool removed) { JsKeepGame(name, text, removed ? 1 : 0); }
+void PageFameDo(const char* what, const char* keys) { JsFameDo(what, keys); }
 void PageYield(PageResume when) { JsYield(static_cast<int>(when)); }
 void PageWakeUp() { JsWakeUp(); }
 double PageNowMs() { return JsNowMs(); }
@@ -150,6 +157,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_words(const char* tag) { return PageWords(t
 
 // The game's state as the trace's frames give it, and the host's, for the curious.
 EMSCRIPTEN_KEEPALIVE const char* web_game_state() { return PageGameState(); }
+
+// An entry of the page's database of kept games, before the first game.
+EMSCRIPTEN_KEEPALIVE void web_fame_add(const char* name, const char* text) { PageFameAdd(name, text); }
+// Every entry has been handed in: the hall of fame reads them.
+EMSCRIPTEN_KEEPALIVE void web_fame_loaded() { PageFameLoaded(); }
 
 // The bytes of the file at path and their count, or null when there is none;
 // they stay where they are until the file next changes.

@@ -26,6 +26,11 @@ void PageMarkFirstPicture();
 void PageQueueSamples(const float* samples, int count, double first);
 // A whole line of the program's output (fd 1) or of an error (fd 2).
 void PagePrintLine(int fd, const char* text);
+// A kept game's entry for the page's database: written (its text), or removed.
+void PageKeepGame(const char* name, const char* text, bool removed);
+// What the end screen or the hall of fame's list asks of the page: "again"
+// (play again), "replay" or "share" the game whose key script is keys.
+void PageFameDo(const char* what, const char* keys);
 
 // How the machine gives the page back while it waits (Asyncify): its run is
 // put aside, the page's event loop goes on, and the run picks up where it was

@@ -24,6 +24,8 @@
 #include "host/program/program.h"
 #include "host/web/bridge.h"
 #include "host/web/page_controls.h"
+#include "host/web/page_fame.h"
+#include "host/web/page_files.h"
 #include "host/web/page_output.h"
 #include "picture/picture_check.h"
 #include "platform/host.h"
@@ -152,6 +154,7 @@ int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::st
     });
   }
   g_page.output.Reset();
+  PageFameRunStarts(g_page.output);
   g_page.controls.Reset();
   session.Listen(&g_page.output);
   g_page.host_controls.Attach(g_page.pausable ? &session : nullptr, [] { g_page.controls.ReleaseAll(Playing()); });
@@ -168,6 +171,13 @@ int RunOnPage(PageRun kind, KeyScript key_bytes, std::string trace_path, std::st
   for (const std::string& error : session.Errors()) std::fputs((error + "\n").c_str(), stderr);
   g_page.text_screen = g_page.output.TextScreen();
   g_page.exit_json = TraceExitLine(end);
+  if (kind == PageRun::kPlay) {
+    uint32_t count = 0;
+    const uint8_t* keys = PageFileBytes(kRecordingPath, &count);
+    PageFameGameEnded(g_page.output, keys ? std::string(reinterpret_cast<const char*>(keys), count) : std::string(),
+                      end.result.end_time);
+    g_page.output.ShowFrame();
+  }
   return end.result.exit_code;
 }
 
@@ -182,6 +192,7 @@ void PageStart() {
     const GameFacts game = ProbeGame();
     g_page.notes.SetScore(!game.attract, game.score, game.best_score);
   });
+  g_page.host_controls.SetClock(&g_page.clock);
   for (uint32_t i = 0; i < PageControls::Count(); ++i) PageLearnControl(PageControls::Name(i), static_cast<int>(i));
 }
 
@@ -193,6 +204,11 @@ int PagePlay(const char* trace_path) {
 bool PageKey(int control, bool down, bool alt, bool plain) {
   const std::optional<KeyId> key = g_page.controls.KeyOf(control);
   if (!key) return false;
+  // Between runs, the end screen's and the hall of fame's keys.
+  if (!Running() && PageFameKey(g_page.output, *key, down)) {
+    g_page.output.ShowFrame();
+    return true;
+  }
   const KeyVerdict verdict = down ? g_page.host_keys.Down(*key, {alt, !alt && !plain}) : g_page.host_keys.Up(*key);
   if (verdict.action != HostAction::None) {
     g_page.host_controls.Perform(verdict.action);
@@ -257,7 +273,8 @@ const char* PageGameState() {
          ",\"time_ms\":" + std::to_string(Running() ? MachineNow() / kPicosecondsPerMillisecond : 0) + ",\"mode\":" +
          (s.attract ? "\"attract\"" : "\"play\"") + ",\"BallX\":" + std::to_string(s.ball_x) +
          ",\"BallY\":" + std::to_string(s.ball_y) + ",\"PaddleX\":" + std::to_string(s.paddle_x) +
-         ",\"Score\":" + std::to_string(s.score) + ",\"Best\":" + std::to_string(s.best_score) + ",\"Message\":" + JsonString(s.message) +
+         ",\"Score\":" + std::to_string(s.score) + ",\"Best\":" + std::to_string(s.best_score) +
+         ",\"Message\":" + JsonString(s.message) + ",\"fame\":" + PageFameJson() +
          ",\"host\":{\"muted\":" + (host.muted ? "true" : "false") + ",\"volume\":" + std::to_string(host.volume) +
          ",\"frames\":" + (host.counting_frames ? "true" : "false") + "}}";
   return json.c_str();

@@ -54,7 +54,7 @@ extern constinit const Language kLanguage_de = LanguageTable("de", "Deutsch", {
     {Word::CopyLink, "Diesen Link kopieren:"},
     {Word::NoLink, "Kein Link: {0}"},
     {Word::Replay, "Wiedergabe"},
-    {Word::ReplayScore, "Wiedergabe - Endstand {0}"},
+    {Word::ReplayScore, "Wiedergabe - Bestwert {0}"},
     {Word::KeysElsewhere, "?keys= nimmt nur ein Tastenskript dieser Seite, nicht {0}"},
     {Word::PictureTooLarge, "{0}: {1} Bytes; kein Bild, das das Spiel zeichnet, ist größer als {2} Bytes"},
     {Word::PictureNotKept, "kann nicht behalten werden"},
@@ -94,5 +94,5 @@ extern constinit const Language kLanguage_de = LanguageTable("de", "Deutsch", {
     {Word::CannotKeep, "Spiele können nicht behalten werden:"},
     {Word::PathCopied, "Der Pfad ist kopiert"},
     {Word::NeedsNetworkOnce, "Ein geteiltes Spiel braucht einmal das Netz, um zu laden, was es wiedergibt: verbinden und die Seite neu laden."},
-    {Word::ReplayStopped, "Wiedergabe bei {0} gestoppt, nach ihrer letzten Taste - Punkte {1}"},
+    {Word::ReplayStopped, "Wiedergabe bei {0} gestoppt, nach ihrer letzten Taste - Bestwert {1}"},
 });

@@ -54,7 +54,7 @@ extern constinit const Language kLanguage_en = LanguageTable("en", "English", {
     {Word::CopyLink, "Copy this link:"},
     {Word::NoLink, "No link: {0}"},
     {Word::Replay, "Replay"},
-    {Word::ReplayScore, "Replay - final score {0}"},
+    {Word::ReplayScore, "Replay - best score {0}"},
     {Word::KeysElsewhere, "?keys= takes only a key script of this site, not {0}"},
     {Word::PictureTooLarge, "{0}: {1} bytes; no picture the game draws is over {2} bytes"},
     {Word::PictureNotKept, "cannot be kept"},
@@ -94,5 +94,5 @@ extern constinit const Language kLanguage_en = LanguageTable("en", "English", {
     {Word::CannotKeep, "Games cannot be kept:"},
     {Word::PathCopied, "Its path is copied"},
     {Word::NeedsNetworkOnce, "A shared game needs the network once, to fetch what replays it: connect and reload the page."},
-    {Word::ReplayStopped, "Replay stopped at {0}, after its last key - score {1}"},
+    {Word::ReplayStopped, "Replay stopped at {0}, after its last key - best score {1}"},
 });

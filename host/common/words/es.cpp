@@ -54,7 +54,7 @@ extern constinit const Language kLanguage_es = LanguageTable("es", "Español", {
     {Word::CopyLink, "Copia este enlace:"},
     {Word::NoLink, "Sin enlace: {0}"},
     {Word::Replay, "Repetición"},
-    {Word::ReplayScore, "Repetición - puntuación final {0}"},
+    {Word::ReplayScore, "Repetición - mejor puntuación {0}"},
     {Word::KeysElsewhere, "?keys= solo acepta un guion de teclas de este sitio, no {0}"},
     {Word::PictureTooLarge, "{0}: {1} bytes; ninguna imagen que dibuja el juego pasa de {2} bytes"},
     {Word::PictureNotKept, "no se puede guardar"},
@@ -94,5 +94,5 @@ extern constinit const Language kLanguage_es = LanguageTable("es", "Español", {
     {Word::CannotKeep, "No se pueden guardar partidas:"},
     {Word::PathCopied, "Su ruta está copiada"},
     {Word::NeedsNetworkOnce, "Una partida compartida necesita la red una vez, para cargar lo que la reproduce: conéctate y recarga la página."},
-    {Word::ReplayStopped, "Repetición detenida en {0}, tras su última tecla - puntos {1}"},
+    {Word::ReplayStopped, "Repetición detenida en {0}, tras su última tecla - mejor puntuación {1}"},
 });

@@ -15,6 +15,8 @@ const bridge = {
   toggleFullscreen() {},
   fetchFile: null,     // (url) => bytes or null: the files beside the page, through its loader
   wantFrame() {},      // the machine waits for an animation frame: the page's loop must run
+  keepGame() {},       // (name, text or null): a kept game's entry written, or removed
+  fameDo() {},         // (what, keys): the end screen asks "again", "replay" or "share" of a game
   // The machine's yields (Asyncify): 0 until the page's animation frame, 1
   // the page's next task, 2 until woken.
   frame: null,
@@ -72,6 +74,9 @@ const bridge = {
   gameState: () => JSON.parse(Module.UTF8ToString(Module._web_game_state())),
   // {tag, texts, languages} of the language of tag, which the module takes for its own words too.
   words: (tag) => JSON.parse(withText(tag, (at) => Module.UTF8ToString(Module._web_words(at)))),
+  // The page's kept games, handed in once before the first game.
+  fameAdd: (name, text) => withText(name, (n) => withText(text, (t) => Module._web_fame_add(n, t))),
+  fameLoaded: () => Module._web_fame_loaded(),
   // A picture the player chose: why the game would not draw it, or "".
   usePicture(bytes) {
     const at = Module._malloc(Math.max(1, bytes.length));

@@ -2,7 +2,8 @@
 // one table (page_controls.cpp) gives the PC key it holds, and whose table of
 // the host's own keys (host_actions.cpp) takes the pause, the sound,
 // fullscreen and the frames gauge first, as in the window. Only the end
-// screen's Enter and Space for "Play again" are the page's own.
+// screen's Enter and Space for "Play again" are the page's own; its other
+// keys reach the module's end screen and hall of fame.
 function attachInput(canvas, sound, actions) {
   const control = bridge.control;
   const tap = (name) => { control(name, true); control(name, false); };
@@ -18,7 +19,11 @@ function attachInput(canvas, sound, actions) {
     if (pressing(e)) return;
     if (e.code === "Tab" && (actions.ended() || actions.pause.paused)) return;
     if (actions.ended()) {
-      if (e.code !== "Enter" && e.code !== "NumpadEnter" && e.code !== "Space") return;
+      if (e.code !== "Enter" && e.code !== "NumpadEnter" && e.code !== "Space") {
+        // The hall of fame's keys, which the module's screens take.
+        if (!e.repeat && bridge.key(e.code, true, e.altKey, !e.altKey && !e.ctrlKey && !e.metaKey)) e.preventDefault();
+        return;
+      }
       e.preventDefault();
       if (!e.repeat) actions.again();
       return;

@@ -180,7 +180,15 @@ function start() {
   }
   loop();
 
+  bridge.keepGame = (name, text) => (text === null ? fame.drop(name) : fame.keep(name, text));
+  bridge.fameDo = (what, keys) => {
+    if (what === "again") actions.again();
+    else if (what === "share") share.shareKeys(keys);
+    else if (what === "replay") share.replayKeys(keys);
+  };
   (async () => {
+    for (const entry of (await kept) || []) bridge.fameAdd(entry.name, entry.text);
+    bridge.fameLoaded();
     for (;;) {
       screen.showText(null);
       document.body.classList.remove("ended");
@@ -211,5 +219,7 @@ const build = location.hash.startsWith("#keys=") || new URLSearchParams(location
 // has fetched it.
 const loader = makeLoader($("hint"), $("progress"), build + ".wasm", build === "paddle13-replay"
   ? words.say("NeedsNetworkOnce") : null);
+// The kept games are read while the module loads.
+const fame = makeFameStore($("note")), kept = fame.load();
 bridge.load(build, start, loader.instantiateWasm, loader.fetchFile, () => loader.failed());
 keepForOffline($("note"));

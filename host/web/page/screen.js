@@ -89,10 +89,14 @@ function makeScreen(facts, canvas, textScreen, lines) {
       draw(y0, y1, x0, x1);
     },
     // The text screen with these lines in the picture's place, or (null) the picture.
+    // The text screen the program left (null: none); an empty one leaves
+    // the picture in sight under the end's buttons, the module's end
+    // screen drawn over it.
     showText(text) {
       if (text !== null) lines.textContent = text;
       textScreen.style.display = text !== null ? "block" : "none";
-      canvas.style.visibility = text !== null ? "hidden" : "visible";
+      textScreen.classList.toggle("over", text === "");
+      canvas.style.visibility = text ? "hidden" : "visible";
     },
   };
 }

@@ -88,9 +88,10 @@ function makeShare(note, again) {
   // Another game's link opened in this tab is a visit of its own.
   addEventListener("hashchange", () => { if (location.hash.startsWith("#keys=")) location.reload(); });
 
-  async function share() {
-    const link = `${origin}${location.pathname}#keys=` +
-        toBase64Url(new Uint8Array(await squeeze(bridge.readFile(bridge.facts.recording), CompressionStream)));
+  const linkOf = async (bytes) =>
+    `${origin}${location.pathname}#keys=` + toBase64Url(new Uint8Array(await squeeze(bytes, CompressionStream)));
+  async function share(keys) {
+    const link = await linkOf(keys ? new TextEncoder().encode(keys) : bridge.readFile(bridge.facts.recording));
     // Shown whole, wrapping, to select or to copy; the keys stay the page's.
     const field = document.createElement("span");
     field.id = "link";
@@ -109,7 +110,8 @@ function makeShare(note, again) {
     // Enter and Space play again, as before the link.
     again.focus();
   }
-  button.addEventListener("click", () => share().catch((e) => { note.textContent = words.say("NoLink", e.message || e); }));
+  const shareSaid = (keys) => share(keys).catch((e) => { note.textContent = words.say("NoLink", e.message || e); });
+  button.addEventListener("click", () => shareSaid());
 
   return {
     // One run: the script the page was opened with, the first time, else play.
@@ -140,22 +142,27 @@ function makeShare(note, again) {
       }
       await bridge.play(trace);
     },
-    // The run ended: a replay's score and Play yourself, or a game to share.
+    // The run ended: a replay's best score and Play yourself, or a game to share.
     ended() {
       if (replayed) {
-        const score = bridge.gameState().Score;
         const end = JSON.parse(bridge.exitLine() || "{}");
         // A script that did not end its game is stopped a while after its last key.
         const s = Math.floor((end.t || 0) / 1000);
+        const best = bridge.gameState().Best;
         sign.textContent = end.ended_by === "host"
-          ? words.say("ReplayStopped", `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`, score)
-          : words.say("ReplayScore", score);
+          ? words.say("ReplayStopped", `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`, best)
+          : words.say("ReplayScore", best);
         again.dataset.word = "PlayYourself";
         again.textContent = words.say("PlayYourself");
         history.replaceState(null, "", location.pathname);
       } else {
         button.hidden = false;
       }
+    },
+    // A kept game's link given away, or opened here as a shared link plays.
+    shareKeys: (keys) => shareSaid(keys),
+    async replayKeys(keys) {
+      location.hash = new URL(await linkOf(new TextEncoder().encode(keys))).hash;
     },
     // Play again (or yourself) was pressed.
     next() {

@@ -455,5 +455,94 @@ module.exports = ({assert, sleep, game, startPlay, holdMoves, screenshotPixels, 
     assert(Math.abs(await level() - 0.16) < 1e-6, `unmuted: ${await level()}`);
   };
 
+  // The hall of fame on the page: three games, each ending on its end screen
+  // over the picture with its numbers and kept in IndexedDB; a reload finds
+  // them in the list; the best replays as a shared link does, at 4x, its
+  // sign giving its best; a replay left early.
+  const fame = async (page) => (await game(page)).fame;
+  const kept = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open("paddle13", 1);
+    request.onsuccess = () => {
+      const all = request.result.transaction("games").objectStore("games").getAll();
+      all.onsuccess = () => resolve(all.result);
+      all.onerror = () => reject(all.error);
+    };
+    request.onerror = () => reject(request.error);
+  }));
+  // The end screen over the picture: a dark box across its middle with white letters.
+  const endScreenShown = async (page) => {
+    const s = await box(page, "#screen");
+    const points = [];
+    for (let i = 0; i < 40; ++i) {
+      for (let j = 0; j < 20; ++j) points.push([Math.round(s.x + s.width * (0.3 + i / 100)), Math.round(s.y + s.height * (0.3 + j / 50))]);
+    }
+    const pixels = await screenshotPixels(page, points);
+    const white = pixels.filter((p) => Math.min(...p) > 200).length, dark = pixels.filter((p) => Math.max(...p) < 72).length;
+    // Letters scaled smooth on a dense screen leave some grey at their edges.
+    return white > pixels.length * 0.03 && white + dark > pixels.length * 0.8;
+  };
+  for (const device of [DESKTOP, PORTRAIT]) {
+    cases[`${device.name}: three games kept with their end screens; a reload lists them; the best replays at 4x`] =
+        Object.assign(async (page, base) => {
+          await page.goto(base + "/");
+          await waitFor(page, () => paddle13.firstFrameMs !== null);
+          for (let n = 1; n <= 3; ++n) {
+            await sleep(1600);
+            await startPlay(page);
+            await sleep(300 * n);
+            await endByEsc(page);
+            await waitFor(page, (count) => paddle13.game().fame.kept === count, n);
+            const end = await fame(page);
+            assert(end.screen === "end", `game ${n}: no end screen: ${JSON.stringify(end)}`);
+            const best = (await game(page)).Best;
+            assert(new RegExp(`Best score +${best}\n`).test(end.text) && /Time played +0:0\d/.test(end.text) &&
+                   /(New best!|Place \d of \d)/.test(end.text), `game ${n}: the end screen says ${end.text}`);
+            assert(await endScreenShown(page), `game ${n}: no end screen over the picture`);
+            if (n < 3) {
+              await page.keyboard.press("Enter");
+              await playsAgain(page);
+            }
+          }
+          const entries = await kept(page);
+          assert(entries.length === 3 && entries.every((t) => t.startsWith("# paddle13 kept game")),
+                 `IndexedDB holds ${entries.length} games`);
+
+          await page.reload();
+          await waitFor(page, () => paddle13.firstFrameMs !== null && paddle13.game().fame.kept === 3);
+          await sleep(1600);
+          await startPlay(page);
+          await sleep(300);
+          await endByEsc(page);
+          await page.keyboard.press("KeyH");
+          await waitFor(page, () => paddle13.game().fame.screen === "list");
+          const list = (await fame(page)).text;
+          assert((list.match(/^.\s*\d+ +\d+ +\d+ +\d+:\d\d \d{4}-\d\d-\d\d$/gm) || []).length === 4,
+                 `the list: ${list}`);
+          // The best is the list's first line; Up from the game just kept.
+          const rows = list.split("\n").filter((l) => /\d{4}-\d\d-\d\d$/.test(l));
+          const chosen = rows.findIndex((l) => !l.startsWith(" "));
+          for (let i = 0; i < chosen; ++i) await page.keyboard.press("ArrowUp");
+          const topBest = Number(rows[0].trim().split(/ +/)[1]);
+          await page.keyboard.press("KeyR");
+          await page.waitForFunction(() => location.hash.startsWith("#keys="), {timeout: 5000});
+          const link = await page.evaluate(() => location.href);
+          await page.waitForFunction(() => paddle13.game().running, {timeout: 15000});
+          await page.keyboard.press("Digit4");
+          await page.waitForFunction(() => document.getElementById("replay").textContent.startsWith("Replay - "),
+                                     {timeout: 15000, polling: 100});
+          const sign = await page.$eval("#replay", (e) => e.textContent);
+          assert(sign === `Replay - best score ${topBest}`, `the replay's sign: ${sign}, the list's best ${topBest}`);
+
+          // Replayed again and left early.
+          await page.goto("about:blank");
+          await page.goto(link);
+          await page.waitForFunction(() => paddle13.game().running, {timeout: 15000});
+          await sleep(500);
+          await page.keyboard.press("Escape");
+          await page.waitForFunction(() => document.getElementById("replay").textContent.startsWith("Replay stopped"),
+                                     {timeout: 5000, polling: 100});
+        }, {ownLoad: true, device});
+  }
+
   return cases;
 };

@@ -198,8 +198,9 @@ const cases = {
     fs.writeFileSync(path.join(work, "shared_web.jsonl"), trace);
     assert(trace === headlessTrace, "traces differ: compare shared_web.jsonl with shared_headless.jsonl in " + work);
     const sign = await viewer.$eval("#replay", (e) => e.textContent);
-    const finalScore = (await viewer.evaluate(() => paddle13.game())).Score;
-    assert(sign === `Replay - final score ${finalScore}`, `sign: ${sign}`);
+    // The sign gives the game's best, not the score after its last miss.
+    const finalBest = (await viewer.evaluate(() => paddle13.game())).Best;
+    assert(sign === `Replay - best score ${finalBest}`, `sign: ${sign}`);
     assert(await viewer.$eval("#again", (e) => e.textContent) === "Play yourself", "no Play yourself");
     await viewer.click("#again");
     await viewer.waitForFunction(() => paddle13.game().running && paddle13.game().mode === "attract", {timeout: 5000});
@@ -454,7 +455,7 @@ const cases = {
       page.evaluate((to) => { location.href = to; }, link("100 tap Space\n6000 tap Esc\n"))]);
     // The new link reloads the page, which may end a wait begun on the old document.
     const replayed = () => page.waitForFunction(
-        () => document.getElementById("replay").textContent.startsWith("Replay - final score"), {timeout: 15000, polling: 100});
+        () => document.getElementById("replay").textContent.startsWith("Replay - best score"), {timeout: 15000, polling: 100});
     for (let tries = 0; ; ++tries) {
       try {
         await replayed();

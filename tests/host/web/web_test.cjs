@@ -169,7 +169,9 @@ const cases = {
     await page.waitForSelector("#again", {visible: true, timeout: 5000});
     const exit = await page.evaluate(() => paddle13.exit);
     assert(exit.code === 0 && exit.video_mode === 3 && exit.ended_by === "program", JSON.stringify(exit));
-    assert(await page.$eval("#screen", (c) => getComputedStyle(c).visibility === "hidden"), "canvas still shown");
+    // The picture stays, the end screen over it.
+    assert(await page.$eval("#screen", (c) => getComputedStyle(c).visibility === "visible"), "the picture went");
+    assert((await game(page)).fame.screen === "end", "no end screen");
 
     // The end screen asks for no frames either, until Play again.
     const frames = await page.evaluate(() => paddle13.frames);
