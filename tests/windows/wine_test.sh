@@ -93,7 +93,7 @@ echo "ok replay: paddle13.exe --replay ends with 0 and the Linux trace ($(wc -l 
 profile=$(wine cmd /c echo %USERPROFILE% 2>/dev/null | tr -d '\r')
 pictures=$(winepath -u "$profile\\Pictures" 2>/dev/null)
 before=$(ls "$pictures"/paddle13-*.png 2>/dev/null || true)
-wine "$windows/paddle13.exe" --record "$work/game.keys" --trace "$work/recorded.jsonl" \
+wine "$windows/paddle13.exe" --no-end-screen --record "$work/game.keys" --trace "$work/recorded.jsonl" \
   >"$work/record.out" 2>"$work/record.err" &
 pid=$!
 window=
